@@ -1,0 +1,3 @@
+#include "SDK/Component.h"
+
+template class QB::SDK::IComponent1<QB::SDK::IApplication>;
