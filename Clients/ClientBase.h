@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Clients/InetClient.h"
+#include "Clients/LogLine.h"
+#include "Explorer/Common/FileData.h"
+#include "Explorer/Common/GuiHop.h"
+#include "Explorer/Questions/ClientsGUI.h"
+
+#include <QSharedPointer>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+/// What the FTP and the SFTP client have in common: the lock, the questions and the walks through folder trees. A
+/// client supplies the private hooks, which are called with the lock held and log their own failures.
+class CClientBase : public QB::Explorer::IInetClient {
+public:
+    int IsConnected(int unused) override;
+    int Connect(CConnectionRecord* record) final;
+    void Disconnect() final;
+    int ListDir(QB::Explorer::IFilesDataArray* out, const std::wstring& folder) final;
+    int ListDirRecursive(QB::Explorer::IFilesDataArray* out, const std::wstring& folder) final;
+    int ListDirForTree(CFolderTree* tree, CFolderTree::sibling_iterator parent, const std::wstring& folder,
+                       int recursive) final;
+    int RenameEntry(const std::wstring& oldPath, const std::wstring& newName) final;
+    int MakeDir(const std::wstring& path, int createParents, int makeUnique, std::wstring* outName) final;
+    int MakeFile(const std::wstring& path, int makeUnique, std::wstring* outName) final;
+    int DeleteEntry(const std::wstring& path, int isFolder, int confirm, int* batchAnswer) final;
+    int ChangeMode(const std::wstring& path, int mode, int transferType) final;
+    int Transfer(const std::wstring& localPath, const std::wstring& remotePath, int isFolder, int download,
+                 int askOverwrite, int showProgress, int* batchAnswer, int transferType) final;
+    int ReservedTransfer(const std::wstring& localPath, const std::wstring& remotePath, int isFolder, int download,
+                         int askOverwrite, int showProgress, int* batchAnswer, int transferType) final;
+    void Abort() final { m_gui->OnAbort(); }
+    void BeginBatch() final { m_inBatch = true; }
+    void EndBatch() final { m_inBatch = false; }
+    CReservation TryReserve() final { return {m_lock, std::try_to_lock}; }
+    void Abandon() final;
+
+protected:
+    /// Where the two clients' transfers differ in more than their steps.
+    struct STransferRules {
+        /// Whether a stop request that is found between two entries turns the batch answer into Cancel.
+        bool stopCancelsBatch;
+        /// Whether a missing source file is reported before any question, instead of failing when it is opened.
+        bool checksSourceFirst;
+        /// Whether a folder's entries are tried although the target folder could not be made.
+        bool goesOnWithoutFolder;
+    };
+
+    /// One file or folder on its way. Both paths are cleaned.
+    struct STransfer {
+        std::wstring local;
+        std::wstring remote;
+        bool download;
+        bool askOverwrite;
+        bool showProgress;
+        int& batchAnswer;
+
+        std::wstring& Target() { return download ? local : remote; }
+        const std::wstring& Source() const { return download ? remote : local; }
+    };
+
+    /// Unknown: the server could not be asked. That is a logged failure, and never a reason to write.
+    enum class EPresence { Absent, Present, Unknown };
+
+    struct SEntryInfo {
+        EPresence presence = EPresence::Absent;
+        qint64 size = 0;
+        QDateTime modified = {};
+    };
+
+    CClientBase(QB::Explorer::IClientOwner* owner, STransferRules rules);
+
+    virtual void LogLine(const std::wstring& message, QB::SDK::EMessageLevel level, const std::wstring& path);
+    void LogError(const std::wstring& message, const std::wstring& path = {});
+    void Log(const std::wstring& message, QB::SDK::EMessageLevel level) { LogLine(message, level, {}); }
+
+    QB::Explorer::IClientsGUI& Gui() { return *m_gui; }
+    /// Every wait for the network ends when this turns true.
+    bool IsAbandoned() const { return m_abandoned; }
+    /// Whether the user has asked the host to stop, or the client is abandoned.
+    bool IsStopped() const { return m_abandoned || m_gui->IsCancelled(); }
+    /// For a connection that is found dead. Tells nobody.
+    void MarkDisconnected() { m_connected = false; }
+    /// Whether a walk may use the name that the server gave to an entry of the folder; logs an error when not.
+    bool CheckEntryName(const std::wstring& name, const std::wstring& folder);
+    /// The first of nameFor(1), nameFor(2) and so on that is absent; nothing when that cannot be found out.
+    static std::optional<std::wstring> FindFreePath(const std::function<std::wstring(int)>& nameFor,
+                                                    const std::function<EPresence(const std::wstring&)>& presenceOf);
+
+private:
+    /// Replaces the connection that there may be, and logs its start and its outcome.
+    virtual bool OpenConnection(const CConnectionRecord& record) = 0;
+    virtual void CloseConnection() = 0;
+    /// While this is false, operations fail without a line and walks end.
+    virtual bool HasSession() const = 0;
+
+    virtual bool ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) = 0;
+    /// Whether a recursive listing keeps out of this entry although it is listed as a folder.
+    virtual bool IsLink(const CFileData& /*entry*/) const { return false; }
+    virtual bool Rename(const std::wstring& oldPath, const std::wstring& newName) = 0;
+    virtual bool MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName) = 0;
+    virtual bool MakeEmptyFile(const std::wstring& path, bool makeUnique, std::wstring* outName) = 0;
+    /// The user has agreed. A folder goes with all that it holds.
+    virtual bool Remove(const std::wstring& path, bool isFolder) = 0;
+    virtual bool SetMode(const std::wstring& path, int mode) = 0;
+
+    virtual SEntryInfo GetRemoteInfo(const std::wstring& path, bool isFolder) = 0;
+    /// The entries of a folder that is being downloaded, in the order in which they are to travel.
+    virtual bool ListForDownload(CFileDataArray& out, const STransfer& folder) = 0;
+    /// isMerge: the user has just chosen to copy into the folder, which exists.
+    virtual bool MakeTargetFolder(const STransfer& folder, bool isMerge) = 0;
+    /// The questions are settled. The size is the source's, as far as it is known.
+    virtual bool DownloadFile(const STransfer& file, qint64 size) = 0;
+    virtual bool UploadFile(const STransfer& file, qint64 size) = 0;
+
+    /// What has become of a transfer after its question.
+    enum class EDecision { Write, Merge, Skip, Fail };
+
+    /// Does not own the lock when the wait for it could not end, or the client is abandoned.
+    CReservation Reserve();
+    bool CanWork() const { return !m_abandoned && HasSession(); }
+    bool RunOperation(const std::function<bool()>& operation);
+    bool ConfirmRemoval(const std::wstring& path, bool isFolder, int& batchAnswer);
+
+    /// The entries that a recursive listing takes, folders first.
+    std::optional<CFileDataArray> ListForWalk(const std::wstring& folder);
+    bool ListRecursively(QB::Explorer::IFilesDataArray& out, const std::wstring& folder);
+    bool FillTree(CFolderTree& tree, CFolderTree::sibling_iterator parent, const std::wstring& folder, bool recursive);
+
+    bool TransferEntry(const STransfer& entry, bool isFolder);
+    bool TransferChild(const STransfer& folder, const std::wstring& name, bool isFolder);
+    bool TransferFolder(STransfer folder);
+    bool DownloadEntries(const STransfer& folder);
+    bool UploadEntries(const STransfer& folder);
+    bool TransferFile(STransfer file);
+    SEntryInfo GetInfo(const std::wstring& path, bool isLocal, bool isFolder);
+    /// Both change the target when the user wants a copy.
+    EDecision DecideOnFolder(STransfer& folder);
+    EDecision DecideOnFile(STransfer& file, const SEntryInfo& source);
+    EDecision TurnIntoCopy(STransfer& entry, bool isFolder);
+
+    QB::Explorer::IClientOwner* const m_owner;
+    const STransferRules m_rules;
+    const QSharedPointer<CClientsGUI> m_gui;
+    CGuiHop m_guiHop;
+    std::recursive_mutex m_lock;
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_inBatch{false};
+    std::atomic<bool> m_abandoned{false};
+};

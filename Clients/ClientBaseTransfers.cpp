@@ -1,0 +1,185 @@
+#include "Clients/ClientBase.h"
+
+#include "Clients/RemotePaths.h"
+#include "Explorer/Common/HostServices.h"
+#include "Lib/PlatformRules.h"
+#include "Lib/Strings.h"
+
+namespace {
+
+/// Where the number of a file's copy goes: before the extension, or at the end.
+size_t FindEndOfStem(const std::wstring& path)
+{
+    const size_t last = path.find_last_of(L"./");
+    return last != std::wstring::npos && path[last] == L'.' ? last : path.size();
+}
+
+} // namespace
+
+int CClientBase::Transfer(const std::wstring& localPath, const std::wstring& remotePath, int isFolder, int download,
+                          int askOverwrite, int showProgress, int* batchAnswer, int /*transferType*/)
+{
+    const STransfer entry{ToWString(QDir::cleanPath(ToQString(localPath))),
+                          CleanRemotePath(remotePath),
+                          download != 0,
+                          askOverwrite != 0,
+                          showProgress != 0,
+                          *batchAnswer};
+    return RunOperation([&] { return TransferEntry(entry, isFolder); });
+}
+
+bool CClientBase::TransferEntry(const STransfer& entry, bool isFolder)
+{
+    if (entry.batchAnswer == kAnswerCancel || !CanWork())
+        return false;
+    if (IsStopped()) {
+        if (m_rules.stopCancelsBatch)
+            entry.batchAnswer = kAnswerCancel;
+        return false;
+    }
+    return isFolder ? TransferFolder(entry) : TransferFile(entry);
+}
+
+bool CClientBase::TransferChild(const STransfer& folder, const std::wstring& name, bool isFolder)
+{
+    STransfer child = folder;
+    child.local = Platform().Join(folder.local, name);
+    child.remote = JoinRemotePath(folder.remote, name);
+    return TransferEntry(child, isFolder);
+}
+
+bool CClientBase::TransferFolder(STransfer folder)
+{
+    // Qt lists a folder that it cannot read as empty, which would pass for a finished upload.
+    if (!folder.download && (folder.local.empty() || !QDir(ToQString(folder.local)).isReadable())) {
+        LogError(L"Failed to open " + folder.local, folder.local);
+        return false;
+    }
+    const EDecision decision = DecideOnFolder(folder);
+    if (decision == EDecision::Fail)
+        return false;
+    const bool made = MakeTargetFolder(folder, decision == EDecision::Merge);
+    if (!made && !m_rules.goesOnWithoutFolder)
+        return false;
+    const bool filled = folder.download ? DownloadEntries(folder) : UploadEntries(folder);
+    return made && filled;
+}
+
+bool CClientBase::DownloadEntries(const STransfer& folder)
+{
+    CFileDataArray entries;
+    if (!CanWork() || !ListForDownload(entries, folder))
+        return false;
+
+    bool allDone = true;
+    for (const CFileData& entry : entries)
+        allDone &= CheckEntryName(entry.name, folder.remote) && TransferChild(folder, entry.name, entry.isFolder);
+    return allDone;
+}
+
+bool CClientBase::UploadEntries(const STransfer& folder)
+{
+    const QDir::Filters filters =
+        QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot | Platform().HiddenEntriesFilter();
+    bool allDone = true;
+    for (const QFileInfo& entry : QDir(ToQString(folder.local)).entryInfoList(filters, QDir::Unsorted))
+        allDone &= TransferChild(folder, ToWString(entry.fileName()), entry.isDir());
+    return allDone;
+}
+
+bool CClientBase::TransferFile(STransfer file)
+{
+    const SEntryInfo source = GetInfo(file.Source(), !file.download, false);
+    if (source.presence == EPresence::Unknown)
+        return false;
+    if (source.presence == EPresence::Absent && m_rules.checksSourceFirst) {
+        LogError(L"file not found ", file.Source());
+        return false;
+    }
+    const EDecision decision = DecideOnFile(file, source);
+    if (decision != EDecision::Write)
+        return decision == EDecision::Skip;
+    return file.download ? DownloadFile(file, source.size) : UploadFile(file, source.size);
+}
+
+CClientBase::SEntryInfo CClientBase::GetInfo(const std::wstring& path, bool isLocal, bool isFolder)
+{
+    if (!isLocal)
+        return GetRemoteInfo(path, isFolder);
+    const QFileInfo entry(ToQString(path));
+    if (isFolder ? !entry.isDir() : !entry.exists())
+        return {};
+    return {EPresence::Present, entry.size(), entry.lastModified()};
+}
+
+CClientBase::EDecision CClientBase::DecideOnFolder(STransfer& folder)
+{
+    const bool isUndecided =
+        folder.batchAnswer == kNoAnswerYet || (!folder.download && folder.batchAnswer == AnswerCopyFolder);
+    if (!folder.askOverwrite || !isUndecided)
+        return EDecision::Write;
+    const EPresence presence = GetInfo(folder.Target(), folder.download, true).presence;
+    if (presence != EPresence::Present)
+        return presence == EPresence::Absent ? EDecision::Write : EDecision::Fail;
+
+    switch (m_gui->AskCopyDirectory(folder.Target(), {}, folder.batchAnswer, !IsGuiThread())) {
+    case kAnswerCancel:
+        return EDecision::Fail;
+    case AnswerCopyFolder:
+        return TurnIntoCopy(folder, true);
+    default:
+        folder.batchAnswer = AnswerMerge;
+        return EDecision::Merge;
+    }
+}
+
+CClientBase::EDecision CClientBase::DecideOnFile(STransfer& file, const SEntryInfo& source)
+{
+    if (!file.askOverwrite)
+        return EDecision::Write;
+    const SEntryInfo target = GetInfo(file.Target(), file.download, false);
+    if (target.presence != EPresence::Present)
+        return target.presence == EPresence::Absent ? EDecision::Write : EDecision::Fail;
+
+    const int answer = m_gui->AskOverwrite(file.Target(), file.Source(), target.size, source.size, target.modified,
+                                           source.modified, file.batchAnswer, !IsGuiThread(), 0, 1);
+    if (IsKeptOverwriteAnswer(answer))
+        file.batchAnswer = answer;
+    switch (answer) {
+    case kAnswerCancel:
+        return EDecision::Fail;
+    case AnswerSkip:
+    case AnswerSkipAll:
+        return EDecision::Skip;
+    case AnswerCopyFile:
+        return TurnIntoCopy(file, false);
+    default:
+        return EDecision::Write;
+    }
+}
+
+CClientBase::EDecision CClientBase::TurnIntoCopy(STransfer& entry, bool isFolder)
+{
+    std::wstring& target = entry.Target();
+    const size_t place = isFolder ? target.size() : FindEndOfStem(target);
+    const std::optional<std::wstring> copy =
+        FindFreePath([&](int number) { return std::wstring(target).insert(place, L'(' + IntToWString(number) + L')'); },
+                     [&](const std::wstring& path) { return GetInfo(path, entry.download, isFolder).presence; });
+    if (!copy)
+        return EDecision::Fail;
+    target = *copy;
+    return EDecision::Write;
+}
+
+std::optional<std::wstring> CClientBase::FindFreePath(const std::function<std::wstring(int)>& nameFor,
+                                                      const std::function<EPresence(const std::wstring&)>& presenceOf)
+{
+    for (int number = 1;; ++number) {
+        std::wstring path = nameFor(number);
+        const EPresence presence = presenceOf(path);
+        if (presence == EPresence::Absent)
+            return path;
+        if (presence == EPresence::Unknown)
+            return std::nullopt;
+    }
+}

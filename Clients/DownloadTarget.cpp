@@ -1,0 +1,56 @@
+#include "Clients/DownloadTarget.h"
+
+#include "Lib/Paths.h"
+#include "Lib/Strings.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace {
+
+// Qt would give the owner whatever the present user may do with the old file.
+constexpr QFile::Permissions kRightsOfPresentUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+
+} // namespace
+
+CDownloadTarget::~CDownloadTarget()
+{
+    if (!m_fileToReplace.isEmpty())
+        m_file.remove();
+}
+
+bool CDownloadTarget::Open(const std::wstring& path)
+{
+    const QFileInfo target(ToQString(path));
+    // A link stays a link: the file that it points to is replaced.
+    if (target.isFile())
+        return target.isWritable() && OpenBeside(target.canonicalFilePath());
+    m_file.setFileName(target.filePath());
+    return !path.empty() && m_file.open(QIODevice::WriteOnly);
+}
+
+bool CDownloadTarget::OpenBeside(const QString& existing)
+{
+    // Not made from the file's own name, which may be as long as a name can be.
+    const QString name = '.' + QUuid::createUuid().toString(QUuid::Id128) + ".part";
+    m_file.setFileName(QFileInfo(existing).dir().filePath(name));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    m_fileToReplace = existing;
+    // Fails on volumes without permissions, where there are none to keep.
+    m_file.setPermissions(QFile::permissions(existing) & ~kRightsOfPresentUser);
+    m_file.unsetError();
+    return true;
+}
+
+bool CDownloadTarget::Commit()
+{
+    const bool flushed = m_file.flush();
+    m_file.close();
+    if (!flushed || m_file.error() != QFile::NoError)
+        return false;
+    if (!m_fileToReplace.isEmpty() && !MoveOverFile(ToWString(m_file.fileName()), ToWString(m_fileToReplace)))
+        return false;
+    m_fileToReplace.clear();
+    return true;
+}
