@@ -1,4 +1,4 @@
-#include "DialogScript.h"
+#include "tests/local/common/DialogScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "LocalFS/Disk/LocalFileSystem.h"
-#include "Lib/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ protected:
     /// The names in a folder, sorted, hidden ones included.
     QStringList Names(const QString& relative) const
     {
-        return QDir(QPath(relative)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::Name);
+        return QDir(QPath(relative))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir m_dir;

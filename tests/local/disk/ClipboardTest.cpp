@@ -1,4 +1,4 @@
-#include "DiskFixture.h"
+#include "tests/local/common/DiskFixture.h"
 
 #include <QApplication>
 #include <QClipboard>

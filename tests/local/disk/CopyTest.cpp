@@ -1,5 +1,5 @@
-#include "DialogScript.h"
-#include "DiskFixture.h"
+#include "tests/local/common/DialogScript.h"
+#include "tests/local/common/DiskFixture.h"
 
 #include "Explorer/Questions/Answers.h"
 #include "Lib/PlatformRules.h"
@@ -83,8 +83,9 @@ TEST_F(Copy, EachAnswerToAnExistingFile)
         ASSERT_EQ(script.Shown().size(), 1u);
         EXPECT_FALSE(script.Shown()[0].unexpected);
         EXPECT_TRUE(script.Shown()[0].text.contains(QPath("dst/a.b.txt")));
-        if (!c.copyName.isEmpty())
+        if (!c.copyName.isEmpty()) {
             EXPECT_EQ(Read("dst/" + c.copyName), "new");
+        }
         EXPECT_EQ(Names("dst").size(), c.copyName.isEmpty() ? 1 : 2) << Names("dst").join(",").toStdString();
     }
 }
@@ -132,7 +133,7 @@ TEST_F(Copy, SkipAllAndCancelDecideTheRestOfTheBatch)
     for (const QString& press : {kSkipAll, kCancel}) {
         SCOPED_TRACE(press.toStdString());
         QDir(QPath("dst")).removeRecursively();
-        for (const QString& name : {"1.txt", "2.txt", "3.txt"}) {
+        for (const QString name : {"1.txt", "2.txt", "3.txt"}) {
             Write("src/" + name, "new");
         }
         Write("dst/1.txt", "old");
@@ -167,7 +168,7 @@ TEST_F(Copy, TheFolderQuestionIsAskedOncePerBatch)
 TEST_F(Copy, MakeCopyOfAFolderTakesTheFirstFreeNumber)
 {
     Write("src/x/a.txt", "new");
-    for (const QString& name : {"x", "x(1)", "x(2)"})
+    for (const QString name : {"x", "x(1)", "x(2)"})
         MakeDir("dst/" + name);
     CDialogScript script({kMakeCopy});
     int batch = kNoAnswerYet;
@@ -244,7 +245,8 @@ TEST_F(Copy, AFailedOverwriteKeepsTheOldFile)
     EXPECT_EQ(Read("dst/big.bin"), "old content");
     EXPECT_EQ(Names("dst"), QStringList{"big.bin"}) << "nothing half-written is left behind";
     ASSERT_EQ(script.Shown().size(), 2u);
-    EXPECT_TRUE(script.Shown()[1].text.contains("Cannot copy " + QPath("src/big.bin"))) << script.AllTexts().toStdString();
+    EXPECT_TRUE(script.Shown()[1].text.contains("Cannot copy " + QPath("src/big.bin")))
+        << script.AllTexts().toStdString();
 }
 
 TEST_F(Copy, AFolderCopyThatFailsHalfWayGoesOnWithTheRest)

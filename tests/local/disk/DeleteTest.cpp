@@ -1,5 +1,5 @@
-#include "DialogScript.h"
-#include "DiskFixture.h"
+#include "tests/local/common/DialogScript.h"
+#include "tests/local/common/DiskFixture.h"
 
 #include "LocalFS/Disk/CopyFileDlg.h"
 
@@ -60,9 +60,8 @@ TEST_F(Delete, ALinkGoesAsALinkOnly)
     Link(QPath("nowhere"), "work/broken-link");
     Link(QPath("target"), "work/holder/inner-link");
     CDialogScript script({kRemoveAll});
-    Disk().DeletePaths({Path("work/folder-link"), Path("work/file-link"), Path("work/broken-link"),
-                        Path("work/holder")},
-                       true);
+    Disk().DeletePaths(
+        {Path("work/folder-link"), Path("work/file-link"), Path("work/broken-link"), Path("work/holder")}, true);
     EXPECT_TRUE(Names("work").isEmpty()) << Names("work").join(",").toStdString();
     EXPECT_EQ(Names("target"), (QStringList{"keep.txt", "sub"}));
     EXPECT_EQ(Names("target/sub"), QStringList{"keep.txt"});

@@ -1,4 +1,4 @@
-#include "DiskFixture.h"
+#include "tests/local/common/DiskFixture.h"
 
 #include "Lib/Paths.h"
 #include "Lib/PlatformRules.h"
@@ -138,7 +138,8 @@ TEST_F(Items, ThePseudoRootListsDocumentsAndTheDrives)
     EXPECT_EQ(items[0].GetPath(), documents);
     EXPECT_EQ(items[0].GetItemType(), -1);
     const CLocalFileItem& drive = items[1];
-    const std::wstring drivePath = Platform().WithNativeSeparators(ToWString(QDir::drives().first().absoluteFilePath()));
+    const std::wstring drivePath =
+        Platform().WithNativeSeparators(ToWString(QDir::drives().first().absoluteFilePath()));
     EXPECT_EQ(ToWString(drive.GetPath()), drivePath);
     EXPECT_EQ(drive.GetName(), drivePath);
     EXPECT_TRUE(drive.IsDir());
@@ -171,9 +172,8 @@ TEST_F(Items, FindFileItemLocatesLocalPaths)
 TEST_F(Items, ExtensionsAreTakenFromTheLastSegment)
 {
     const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"a.txt", L"txt"},          {L"archive.tar.gz", L"gz"}, {L"/www/v1.2/README", L""},
-        {L"name.", L""},             {L"UPPER.TXT", L"TXT"},     {L"C:\\a.b\\c", L""},
-        {L"/srv/site/x.php", L"php"},
+        {L"a.txt", L"txt"},     {L"archive.tar.gz", L"gz"}, {L"/www/v1.2/README", L""},   {L"name.", L""},
+        {L"UPPER.TXT", L"TXT"}, {L"C:\\a.b\\c", L""},       {L"/srv/site/x.php", L"php"},
     };
     for (const auto& [name, extension] : cases) {
         EXPECT_EQ(ExtractExtension(name), extension) << ToQString(name).toStdString();
@@ -219,12 +219,14 @@ TEST_F(Items, TheIconOfAnExtensionIsProbedOncePrivately)
     EXPECT_EQ(upper.cacheKey(), lower.cacheKey());
     const QString folder = CLocalFileSystem::IconProbeFolder();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"_QB_EXT.xyz"});
-    if (Platform().sharesTempFolder)
+    if (Platform().sharesTempFolder) {
         EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "the probe folder is the owner's alone";
+    }
 
     const QFileIconProvider provider;
-    EXPECT_EQ(Disk().GetFileIcon(L"any.name", true).cacheKey(), provider.icon(QFileIconProvider::Folder).cacheKey());
-    for (const std::wstring& name : {L"Makefile", L"/www/v1.2/README", L"dot."})
+    EXPECT_EQ(Disk().GetFileIcon(L"any.name", true).pixmap(16, 16).toImage(),
+              provider.icon(QFileIconProvider::Folder).pixmap(16, 16).toImage());
+    for (const std::wstring name : {L"Makefile", L"/www/v1.2/README", L"dot."})
         EXPECT_FALSE(Disk().GetFileIcon(name, false).isNull());
 }
 
@@ -237,7 +239,7 @@ TEST_F(Items, TheProbeFollowsNoLinkAndTakesNoPathFromAServer)
     EXPECT_FALSE(Disk().GetFileIcon(L"x.evil", false).isNull());
     EXPECT_EQ(Read("victim.txt"), "keep");
 
-    for (const std::wstring& name : {L"a.b\\c", L"x.a\\..\\..\\escape"}) {
+    for (const std::wstring name : {L"a.b\\c", L"x.a\\..\\..\\escape"}) {
         EXPECT_FALSE(Disk().GetFileIcon(name, false).isNull());
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"_QB_EXT.evil"});
