@@ -11,6 +11,7 @@
 #include "Lib/Paths.h"
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
+#include "LocalFS/Disk/LocalFileItem.h"
 #include "SDK/Application.h"
 #include "SDK/Preferences.h"
 #include "SDK/PropertyGrid.h"
@@ -347,6 +348,30 @@ void CPVPropertyManager::FillConnectionSet(QB::Explorer::CAbstractData* data, CC
     Remember(data, record, m_currentClient, m_currentFS);
     const CBusy busy(*this);
     ShowConnection(*NotNull(record));
+}
+
+void CPVPropertyManager::FillDriveSet(QB::Explorer::CAbstractData* data)
+{
+    Remember(data, m_currentRecord, m_currentClient, m_currentFS);
+    const SLocalEntry entry = LocalEntryOf(data);
+    const CBusy busy(*this);
+    ShowDrive(entry);
+}
+
+void CPVPropertyManager::FillLocalFileSet(QB::Explorer::CAbstractData* data)
+{
+    const CBusy busy(*this);
+    Remember(data, m_currentRecord, m_currentClient, m_currentFS);
+    ShowLocalEntry(LocalEntryOf(data));
+}
+
+CPVPropertyManager::SLocalEntry CPVPropertyManager::LocalEntryOf(QB::Explorer::CAbstractData* data)
+{
+    // The local file system's path of an entry is the absolute path of its item.
+    ValidateItem(data);
+    CLocalFileItem item(ToQString(NotNull(data->GetTreeItem())->GetFullPath()));
+    item.Refresh();
+    return {data->GetName(), item.GetTypeText(), item.GetAbsolutePath()};
 }
 
 void CPVPropertyManager::ShowConnection(const CConnectionRecord& record)

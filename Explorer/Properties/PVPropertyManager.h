@@ -108,6 +108,8 @@ private:
     /// The item shown last, null when it has left the tree since.
     QB::Explorer::CAbstractData* ShownData() const;
 
+    static SLocalEntry LocalEntryOf(QB::Explorer::CAbstractData* data);
+
     void ShowConnection(const CConnectionRecord& record);
     void ShowRemoteEntry(const SRemoteEntry& entry, const CConnectionRecord& record);
     void ShowDrive(const SLocalEntry& entry);
