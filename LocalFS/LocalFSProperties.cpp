@@ -2,8 +2,10 @@
 
 #include "LocalFS/LocalFS.h"
 
+#include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/Formatting.h"
 #include "Explorer/Common/PropertyListWriter.h"
+#include "Explorer/Properties/PVPropertyManager.h"
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "LocalFS/LocalFSData.h"
@@ -64,4 +66,13 @@ int CLocalFS::GetPropertiesXML(CAbstractData* item, std::wstring& out)
     list.EndGroup();
     list.Finish();
     return 1;
+}
+void CLocalFS::ShowProperties(CAbstractData* item, QB::Explorer::IPVPropertyManager* propertyManager)
+{
+    ValidateItem(item);
+    auto& manager = *NotNull(dynamic_cast<CPVPropertyManager*>(propertyManager));
+    if (LocalDisk().IsDriveRoot(GetFullPath(item)))
+        manager.FillDriveSet(item);
+    else
+        manager.FillLocalFileSet(item);
 }
