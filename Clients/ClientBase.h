@@ -80,6 +80,9 @@ protected:
     QB::Explorer::IClientsGUI& Gui() { return *m_gui; }
     /// Every wait for the network ends when this turns true.
     bool IsAbandoned() const { return m_abandoned; }
+    /// Called in the GUI thread once the client is abandoned, while an operation may still run, so that a client whose
+    /// library blocks in its own waits can break them off.
+    virtual void OnAbandoned() {}
     /// Whether the user has asked the host to stop, or the client is abandoned.
     bool IsStopped() const { return m_abandoned || m_gui->IsCancelled(); }
     /// For a connection that is found dead. Tells nobody.
