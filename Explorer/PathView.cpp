@@ -1,5 +1,8 @@
 #include "Explorer/PathView.h"
 
+#include "Components/FTPFS/FTPFS.h"
+#include "Components/ServersFS.h"
+
 #include "Explorer/Commands/CommandIds.h"
 #include "Explorer/Commands/ComponentCommands.h"
 #include "Explorer/Commands/SortByCmd.h"
@@ -80,7 +83,7 @@ constexpr SToolButton kToolButtons[] = {
 CPathView::SFileSystems DefaultFileSystems()
 {
     CPathView::SFileSystems fileSystems;
-    // The servers root has its place first; until it is built the component shows the local tree alone.
+    fileSystems.servers = [](CPathView*) -> CAbstractFS* { return new CServersFS(); };
     fileSystems.local = [](CPathView* component) -> CAbstractFS* { return new CLocalFS(component); };
     return fileSystems;
 }
@@ -318,10 +321,9 @@ void CPathView::LinkDocument(CFSTreeItem*, IDocument*, const std::wstring&)
     // Only a connection's documents are linked, and connections come with the servers root.
 }
 
-CAbstractFS* CPathView::CreateConnectionFS(CFSManager*, CConnectionRecord*)
+CAbstractFS* CPathView::CreateConnectionFS(CFSManager* manager, CConnectionRecord* record)
 {
-    // Connections come with the servers root, which the component does not build yet.
-    throw CFunctionCannotUseHereException();
+    return new CFTPFS(manager, record);
 }
 
 void CPathView::LockPutThreads()

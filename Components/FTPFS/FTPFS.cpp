@@ -144,7 +144,7 @@ void CFTPFS::Stop()
 
 void CFTPFS::StopThread()
 {
-    Push(SFTPFSCommand(CmdQuit));
+    Push(SFTPFSCommand(EFTPFSCommand::CmdQuit));
 }
 
 void CFTPFS::Push(SFTPFSCommand record)
@@ -214,7 +214,7 @@ void CFTPFS::GetModified(QDateTime& out, CAbstractData* item)
 void CFTPFS::RefreshItems(CAbstractData* folder, int recursive)
 {
     ValidateItem(folder);
-    SFTPFSCommand record(CmdListFolder);
+    SFTPFSCommand record(EFTPFSCommand::CmdListFolder);
     record.first = folder;
     record.c = recursive;
     record.Guard(folder);
@@ -225,11 +225,14 @@ void CFTPFS::RenameItem(CAbstractData* item, const std::wstring& newName)
 {
     ValidateItem(item);
     const bool isRoot = IsRoot(item);
+    // A connection's name is the first segment of its documents' links, so it follows the dialog's rules.
+    if (isRoot && (newName.empty() || newName.find(L'/') != std::wstring::npos))
+        return;
     if (isRoot && !GetFSManager()->GetExplorer()->CanRenameRoot(item->GetName(), newName)) {
         ShowWarning(Localised("The connection with the same name already exists"));
         return;
     }
-    SFTPFSCommand record(isRoot ? CmdRenameConnection : CmdRenameItem);
+    SFTPFSCommand record(isRoot ? EFTPFSCommand::CmdRenameConnection : EFTPFSCommand::CmdRenameItem);
     record.first = item;
     record.firstText = newName;
     record.Guard(item);
@@ -253,7 +256,7 @@ void CFTPFS::DeleteItems(CAbstractItems& items)
             return;
     }
     if (!entries.empty()) {
-        SFTPFSCommand record(CmdDeleteItems);
+        SFTPFSCommand record(EFTPFSCommand::CmdDeleteItems);
         for (CAbstractData* item : entries)
             record.Guard(item);
         record.items = std::move(entries);
@@ -265,7 +268,7 @@ void CFTPFS::DeleteItems(CAbstractItems& items)
 void CFTPFS::CreateNewItem(CAbstractData* folder, int isFolder)
 {
     ValidateItem(folder);
-    SFTPFSCommand record(CmdCreateItem);
+    SFTPFSCommand record(EFTPFSCommand::CmdCreateItem);
     record.first = folder;
     record.a = isFolder;
     record.Guard(folder);
@@ -275,7 +278,7 @@ void CFTPFS::CreateNewItem(CAbstractData* folder, int isFolder)
 void CFTPFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
 {
     ValidateItem(targetFolder);
-    Push(SFTPFSCommand(CmdResetBatchAnswer));
+    Push(SFTPFSCommand(EFTPFSCommand::CmdResetBatchAnswer));
 
     CFSTreeItem* target = targetFolder->GetTreeItem();
     bool remoteSourceMet = false;
@@ -319,7 +322,7 @@ void CFTPFS::OpenItems(CAbstractItems& items)
         ISystemWatcher* watcher = CLocalFSFactory::Instance().GetSystemWatcher();
         watcher->SuspendPath(mirrorPath);
         const auto resume = qScopeGuard([&] { watcher->ResumePath(mirrorPath); });
-        SFTPFSCommand record(CmdOpenFile);
+        SFTPFSCommand record(EFTPFSCommand::CmdOpenFile);
         record.first = &data;
         record.secondText = ToWString(targetFolder);
         record.value = 1;
@@ -346,7 +349,7 @@ void CFTPFS::CopyToRemote(CAbstractData* remoteFolder, CAbstractData* item)
 {
     ValidateItem(remoteFolder);
     ValidateItem(item);
-    SFTPFSCommand record(CmdCopyRemote);
+    SFTPFSCommand record(EFTPFSCommand::CmdCopyRemote);
     record.first = remoteFolder;
     record.second = item;
     record.Guard(remoteFolder);
@@ -357,7 +360,7 @@ void CFTPFS::CopyToRemote(CAbstractData* remoteFolder, CAbstractData* item)
 void CFTPFS::QueueRefresh(CAbstractData* folder)
 {
     ValidateItem(folder);
-    SFTPFSCommand record(CmdRefreshItemView);
+    SFTPFSCommand record(EFTPFSCommand::CmdRefreshItemView);
     record.first = folder;
     record.Guard(folder);
     Push(std::move(record));
@@ -366,7 +369,7 @@ void CFTPFS::QueueRefresh(CAbstractData* folder)
 void CFTPFS::UploadFiles(CAbstractData* folder, const std::vector<std::wstring>& localPaths, int /*flag*/)
 {
     ValidateItem(folder);
-    SFTPFSCommand record(CmdUploadPaths);
+    SFTPFSCommand record(EFTPFSCommand::CmdUploadPaths);
     record.first = folder;
     record.paths = localPaths;
     record.Guard(folder);
@@ -376,7 +379,7 @@ void CFTPFS::UploadFiles(CAbstractData* folder, const std::vector<std::wstring>&
 void CFTPFS::DownloadTo(CAbstractData* item, const std::wstring& localFolder, int flag)
 {
     ValidateItem(item);
-    SFTPFSCommand record(CmdDownloadItem);
+    SFTPFSCommand record(EFTPFSCommand::CmdDownloadItem);
     record.first = item;
     record.secondText = localFolder;
     record.value = flag;
@@ -389,7 +392,7 @@ void CFTPFS::DownloadFile(const std::wstring& remotePath, const std::wstring& lo
 {
     // Set before the push, so that a fast worker cannot clear it first.
     GetFSManager()->SetBusy();
-    SFTPFSCommand record(CmdTransferFile);
+    SFTPFSCommand record(EFTPFSCommand::CmdTransferFile);
     record.firstText = remotePath;
     record.secondText = localPath;
     record.value = flag;
@@ -415,24 +418,24 @@ void CFTPFS::ShowProperties(CAbstractData* item, IPVPropertyManager* propertyMan
 
 void CFTPFS::Connect()
 {
-    Push(SFTPFSCommand(CmdConnect));
+    Push(SFTPFSCommand(EFTPFSCommand::CmdConnect));
 }
 
 void CFTPFS::Disconnect()
 {
-    Push(SFTPFSCommand(CmdDisconnect));
+    Push(SFTPFSCommand(EFTPFSCommand::CmdDisconnect));
 }
 
 void CFTPFS::UploadList(const std::list<STransferItem>& items)
 {
-    SFTPFSCommand record(CmdUploadList);
+    SFTPFSCommand record(EFTPFSCommand::CmdUploadList);
     record.transfers = items;
     Push(std::move(record));
 }
 
 void CFTPFS::DownloadList(const std::list<STransferItem>& items)
 {
-    SFTPFSCommand record(CmdDownloadList);
+    SFTPFSCommand record(EFTPFSCommand::CmdDownloadList);
     record.transfers = items;
     Push(std::move(record));
 }
@@ -483,7 +486,7 @@ void CFTPFS::UploadDocument(const std::wstring& remotePath, const std::wstring& 
     // the first.
     ++m_documentUploads;
     m_transferReason.SetCanStop(0);
-    SFTPFSCommand record(CmdUploadDocument);
+    SFTPFSCommand record(EFTPFSCommand::CmdUploadDocument);
     // Ends with the record, whether the upload ran, failed, threw or was never run.
     record.hold = std::shared_ptr<void>(nullptr, [this](void*) {
         if (--m_documentUploads == 0)

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-/// The codes of a connection's commands. 5 and 6 are not used.
-enum EFTPFSCommand : int {
+/// The codes of a connection's commands. 5 and 6 are not used. Scoped, as the component's command ids share
+/// some of the names.
+enum class EFTPFSCommand : int {
     CmdNone = 0,
     CmdListFolder = 1,
     CmdRenameItem = 2,
@@ -41,7 +42,7 @@ enum EFTPFSCommand : int {
 /// so whether it runs, throws or is never run, what it made is freed and the pending counts that it raised go down
 /// when it dies. Move-only.
 struct SFTPFSCommand {
-    EFTPFSCommand command = CmdNone;
+    EFTPFSCommand command = EFTPFSCommand::CmdNone;
     int spare = 0;
     /// A data object of this connection, or, for a remote copy, the target folder of another connection.
     QB::Explorer::CAbstractData* first = nullptr;

@@ -215,7 +215,7 @@ void CFTPFS::DoUploadPaths(CAbstractData* folder, const std::vector<std::wstring
         m_batchAnswer = batchAnswer;
     }
     // Copies within this connection were staged for the uploads of this queue.
-    if (!m_queue.HasCommand(CmdUploadPaths))
+    if (!m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths))
         m_stages.clear();
 }
 
@@ -418,7 +418,7 @@ void CFTPFS::DoCopyRemote(CAbstractData* targetFolder, CAbstractData* item)
     // The staged copy must stay until the other connection has uploaded it. When that upload is queued behind this
     // very command it cannot run before this ends, so the stage is kept until this worker's uploads are done.
     while (target->GetCopyWait()) {
-        if (m_queue.HasCommand(CmdUploadPaths)) {
+        if (m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths)) {
             target->SetCopyWait(0);
             m_stages.push_back(std::move(staging));
             break;

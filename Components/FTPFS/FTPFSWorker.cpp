@@ -14,75 +14,75 @@ void CFTPFS::RunCommandLoop()
     while (!m_stop) {
         m_queue.Wait(m_stop);
         SFTPFSCommand record;
-        if (m_queue.Pop(record) && ExecuteCommand(record) == CmdQuit)
+        if (m_queue.Pop(record) && ExecuteCommand(record) == static_cast<int>(EFTPFSCommand::CmdQuit))
             break;
     }
 }
 
 int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
 {
-    const int code = record.command;
-    if (code == CmdQuit)
-        return code;
+    const EFTPFSCommand code = record.command;
+    if (code == EFTPFSCommand::CmdQuit)
+        return static_cast<int>(code);
     try {
         switch (code) {
-        case CmdConnect: {
+        case EFTPFSCommand::CmdConnect: {
             CConnectionRecord connection = RecordCopy();
             m_client->Connect(&connection);
-            return code;
+            return static_cast<int>(code);
         }
-        case CmdDisconnect:
+        case EFTPFSCommand::CmdDisconnect:
             m_client->Disconnect();
-            return code;
-        case CmdRenameConnection:
-        case CmdInvokeObject:
+            return static_cast<int>(code);
+        case EFTPFSCommand::CmdRenameConnection:
+        case EFTPFSCommand::CmdInvokeObject:
             break;
         default:
             EnsureConnected();
         }
 
         switch (code) {
-        case CmdListFolder:
+        case EFTPFSCommand::CmdListFolder:
             DoListFolder(record.first, record.c, 1);
             break;
-        case CmdRenameItem:
-        case CmdRenameConnection:
+        case EFTPFSCommand::CmdRenameItem:
+        case EFTPFSCommand::CmdRenameConnection:
             DoRenameItem(record.first, record.firstText);
             break;
-        case CmdCreateItem:
+        case EFTPFSCommand::CmdCreateItem:
             DoCreateItem(record.first, record.a);
             break;
-        case CmdDeleteItems:
+        case EFTPFSCommand::CmdDeleteItems:
             DoDeleteItems(record);
             break;
-        case CmdUploadPaths:
+        case EFTPFSCommand::CmdUploadPaths:
             DoUploadPaths(record.first, record.paths, record.b);
             break;
-        case CmdDownloadItem:
+        case EFTPFSCommand::CmdDownloadItem:
             DoDownloadItem(record.first, record.secondText, record.value);
             break;
-        case CmdUploadDocument:
+        case EFTPFSCommand::CmdUploadDocument:
             DoUploadDocument(record.firstText, record.secondText);
             break;
-        case CmdTransferFile:
+        case EFTPFSCommand::CmdTransferFile:
             DoTransferFile(record.firstText, record.secondText, record.value);
             break;
-        case CmdResetBatchAnswer:
+        case EFTPFSCommand::CmdResetBatchAnswer:
             m_batchAnswer = 0;
             break;
-        case CmdUploadList:
+        case EFTPFSCommand::CmdUploadList:
             DoUploadList(record.transfers);
             break;
-        case CmdDownloadList:
+        case EFTPFSCommand::CmdDownloadList:
             DoDownloadList(record.transfers);
             break;
-        case CmdOpenFile:
+        case EFTPFSCommand::CmdOpenFile:
             DoOpenFile(record.first, record.secondText, record.value);
             break;
-        case CmdCopyRemote:
+        case EFTPFSCommand::CmdCopyRemote:
             DoCopyRemote(record.first, record.second);
             break;
-        case CmdRefreshItemView:
+        case EFTPFSCommand::CmdRefreshItemView:
             Q_EMIT sigDoItemRefresh(record.first->GetTreeItem(), 0);
             break;
         default:
@@ -91,12 +91,12 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
         }
     } catch (...) {
         // A failed command must not leave behind what its caller set for it.
-        if (code == CmdListFolder)
+        if (code == EFTPFSCommand::CmdListFolder)
             Q_EMIT sigRestoreCursor();
-        if (code == CmdTransferFile)
+        if (code == EFTPFSCommand::CmdTransferFile)
             GetFSManager()->ClearBusy();
     }
-    return code;
+    return static_cast<int>(code);
 }
 
 CConnectionRecord CFTPFS::RecordCopy()
