@@ -190,9 +190,7 @@ bool CSshServer::Start()
     }
     QString error;
     if (!WaitForBanner(*m_process, m_port, "SSH-2.0-", error)) {
-        QFile log(Path("sshd.log"));
-        log.open(QIODevice::ReadOnly);
-        m_error = error + ": " + log.readAll();
+        m_error = error + ": " + ServerLog();
         Stop();
         return false;
     }
@@ -225,6 +223,12 @@ void CSshServer::Stop()
         m_process->waitForFinished(kStartSeconds * 1000);
     }
     m_process.reset();
+}
+
+QByteArray CSshServer::ServerLog() const
+{
+    QFile log(Path("sshd.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
 QByteArray CSshServer::Read(const QString& relative) const

@@ -36,6 +36,9 @@ public:
     void ReplaceHostKey();
 
     int Port() const { return m_port; }
+    qint64 ProcessId() const { return m_process ? m_process->processId() : 0; }
+    /// What the server has written to its log so far.
+    QByteArray ServerLog() const;
     static QString User() { return "ann"; }
     static QString Password() { return "Open sesame"; }
     static QString Passphrase() { return "pass phrase"; }
