@@ -17,7 +17,7 @@ public:
     virtual void OnAddItem(ITreeItem* item) = 0;
     /// New children of one folder, in the order of its children list.
     virtual void OnAddList(const std::vector<ITreeItem*>& items) = 0;
-    /// The node has left its parent's children list.
+    /// The node leaves the tree; it is released after the call unless a command still names something in it.
     virtual void OnRemoveItem(ITreeItem* item) = 0;
     virtual void OnRemoveList(const std::vector<ITreeItem*>& items) = 0;
     virtual void OnRenameItem(ITreeItem* item) = 0;
