@@ -12,6 +12,7 @@
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "LocalFS/Disk/LocalFileItem.h"
+#include "LocalFS/LocalFSData.h"
 #include "SDK/Application.h"
 #include "SDK/Preferences.h"
 #include "SDK/PropertyGrid.h"
@@ -367,10 +368,8 @@ void CPVPropertyManager::FillLocalFileSet(QB::Explorer::CAbstractData* data)
 
 CPVPropertyManager::SLocalEntry CPVPropertyManager::LocalEntryOf(QB::Explorer::CAbstractData* data)
 {
-    // The local file system's path of an entry is the absolute path of its item.
-    NotNull(data)->Validate();
-    CLocalFileItem item(ToQString(NotNull(data->GetTreeItem())->GetFullPath()));
-    item.Refresh();
+    ValidateItem(data);
+    const CLocalFileItem item = NotNull(dynamic_cast<CLocalFSData*>(data))->GetFileItem();
     return {data->GetName(), item.GetTypeText(), item.GetAbsolutePath()};
 }
 
