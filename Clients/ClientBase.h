@@ -92,6 +92,8 @@ protected:
     /// The first of nameFor(1), nameFor(2) and so on that is absent; nothing when that cannot be found out.
     static std::optional<std::wstring> FindFreePath(const std::function<std::wstring(int)>& nameFor,
                                                     const std::function<EPresence(const std::wstring&)>& presenceOf);
+    /// The path of a numbered copy: "/www/index(1).html", "/www/README(1)"; a folder's number goes at its end.
+    static std::wstring CopyName(const std::wstring& path, bool isFolder, int number);
 
 private:
     /// Replaces the connection that there may be, and logs its start and its outcome.
