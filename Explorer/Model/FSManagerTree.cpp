@@ -159,20 +159,19 @@ void CFSManager::StopThreads()
 {
     CFSTreeItem* root = GetRoot();
     QB::Explorer::CAbstractFS* fs = GetFS();
-    std::vector<CFSTreeItem*> pending{root};
-    while (!pending.empty()) {
-        CFSTreeItem* node = pending.back();
-        pending.pop_back();
-        const std::vector<ITreeItem*>& children = node->GetChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            auto* childNode = static_cast<CFSTreeItem*>(*child);
-            if (childNode->GetFSManager() == this)
-                pending.push_back(childNode);
-            else
-                childNode->GetFSManager()->StopThreads();
-        }
-    }
+    StopBelow(root);
     fs->Stop();
+}
+
+void CFSManager::StopBelow(CFSTreeItem* node)
+{
+    for (ITreeItem* child : node->GetChildren()) {
+        auto* childNode = static_cast<CFSTreeItem*>(child);
+        if (childNode->GetFSManager() == this)
+            StopBelow(childNode);
+        else
+            childNode->GetFSManager()->StopThreads();
+    }
 }
 
 void CFSManager::FindItemsByPath(const std::wstring& path, std::vector<CAbstractData*>& out)

@@ -12,6 +12,7 @@
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "LocalFS/Disk/LocalFileItem.h"
+#include "LocalFS/LocalFSData.h"
 #include "SDK/Application.h"
 #include "SDK/Preferences.h"
 #include "SDK/PropertyGrid.h"
@@ -367,10 +368,8 @@ void CPVPropertyManager::FillLocalFileSet(QB::Explorer::CAbstractData* data)
 
 CPVPropertyManager::SLocalEntry CPVPropertyManager::LocalEntryOf(QB::Explorer::CAbstractData* data)
 {
-    // The local file system's path of an entry is the absolute path of its item.
     ValidateItem(data);
-    CLocalFileItem item(ToQString(NotNull(data->GetTreeItem())->GetFullPath()));
-    item.Refresh();
+    const CLocalFileItem item = NotNull(dynamic_cast<CLocalFSData*>(data))->GetFileItem();
     return {data->GetName(), item.GetTypeText(), item.GetAbsolutePath()};
 }
 
@@ -459,8 +458,8 @@ void CPVPropertyManager::Remember(QB::Explorer::CAbstractData* data, CConnection
                                   QB::Explorer::IInetClient* client, CFTPFS* fileSystem)
 {
     m_currentData = data;
-    const CFSTreeItem* node = data ? data->GetTreeItem() : nullptr;
-    m_currentItem = node ? node->GetHandle() : CItemHandle();
+    m_currentNode = data ? data->GetTreeItem() : nullptr;
+    m_currentItem = m_currentNode ? m_currentNode->GetHandle() : CItemHandle();
     m_currentRecord = record;
     m_currentClient = client;
     m_currentFS = fileSystem;
@@ -468,9 +467,12 @@ void CPVPropertyManager::Remember(QB::Explorer::CAbstractData* data, CConnection
 
 QB::Explorer::CAbstractData* CPVPropertyManager::ShownData() const
 {
-    // The record, client and file system belong to the node's connection and live as long as the node is in the tree.
-    auto* node = dynamic_cast<CFSTreeItem*>(m_currentItem.Get());
-    return node && node->GetData() == m_currentData ? m_currentData : nullptr;
+    // The handle goes null when the node leaves the tree, and the data, record, client and file system of a node that
+    // is in the tree are alive.
+    QB::Explorer::ITreeItem* node = m_currentItem.Get();
+    if (!node || node != static_cast<QB::Explorer::ITreeItem*>(m_currentNode))
+        return nullptr;
+    return m_currentNode->GetData() == m_currentData ? m_currentData : nullptr;
 }
 
 IPreferenceVariable* CPVPropertyManager::Variable(const std::wstring& key) const

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CConnectionRecord;
+class CFSTreeItem;
 class CFTPFS;
 
 namespace QB::SDK {
@@ -133,6 +134,8 @@ private:
     CFTPFS* m_currentFS = nullptr;
     bool m_busy = false;
     QB::Explorer::CAbstractData* m_currentData = nullptr;
+    /// The node of the current data, to be used only while the handle says that it is in the tree.
+    CFSTreeItem* m_currentNode = nullptr;
     CItemHandle m_currentItem;
     CConnectionRecord* m_currentRecord = nullptr;
     QB::Explorer::IInetClient* m_currentClient = nullptr;

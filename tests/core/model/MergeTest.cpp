@@ -22,10 +22,7 @@ protected:
 
 TEST_F(Merge, FirstListingAddsEveryEntryInOrder)
 {
-    Root()->Release();
-    manager->Release();
-    fs = new CTestFS;
-    manager = new CFSManager(&hub, fs, L"");
+    Rebuild(new CTestFS);
     fs->disk[L"root"] = {{L"a", 1}, {L"b", 0}};
     Root()->Expand();
     EXPECT_EQ(Events(), (Lines{L"enable 0", L"add a,b", L"expand? root", L"enable 1"}));
@@ -113,10 +110,7 @@ TEST_F(Merge, RecursiveListingListsEveryChildAgainOnce)
 
 TEST_F(Merge, ChildrenOfTheLocalRootAreNotAskedWhetherTheyExpand)
 {
-    Root()->Release();
-    manager->Release();
-    fs = new CTestFS(QB::Explorer::kLocalFS, L"Local");
-    manager = new CFSManager(&hub, fs, L"");
+    Rebuild(new CTestFS(QB::Explorer::kLocalFS, L"Local"));
     fs->disk[L"Local"] = {{L"Documents", 1}, {L"/", 1}};
     Root()->Expand();
     ClearRecords();

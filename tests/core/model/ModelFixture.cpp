@@ -226,6 +226,7 @@ QB::Explorer::CAbstractFS* CTestHub::CreateConnectionFS(CFSManager*, CConnection
 {
     auto* fs = new CTestFS(QB::Explorer::kConnectionFS, record->GetProperty(Key::kConnectionName));
     fs->SetRecord(record);
+    fs->deferred = deferConnections;
     connections.push_back(fs);
     return fs;
 }
@@ -266,6 +267,14 @@ void ModelTest::ListRoot()
 {
     Root()->Expand();
     ClearRecords();
+}
+
+void ModelTest::Rebuild(CTestFS* newFs)
+{
+    Root()->Release();
+    manager->Release();
+    fs = newFs;
+    manager = new CFSManager(&hub, fs, L"");
 }
 
 void ModelTest::ClearRecords()

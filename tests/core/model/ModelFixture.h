@@ -151,6 +151,8 @@ public:
     std::vector<std::unique_ptr<CTestDocument>> documents;
     std::vector<std::wstring> links;
     std::vector<CTestFS*> connections;
+    /// Connections list in the background: their listings wait for Deliver.
+    bool deferConnections = true;
 
     QB::Explorer::IExplorerEvents& GetTreeEvents() override { return events; }
     CPathView* GetPathView() override { return nullptr; }
@@ -177,6 +179,8 @@ protected:
     /// Lists the root once and empties the event and call records.
     void ListRoot();
     void ClearRecords();
+    /// Starts again with a new root manager over the file system.
+    void Rebuild(CTestFS* newFs);
     std::vector<std::wstring>& Events() { return hub.events.lines; }
 
     CTestHub hub;
