@@ -3,6 +3,7 @@
 #include "Components/FTPEditConnectionDlg.h"
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"
+#include "Explorer/Common/MessageBoxes.h"
 #include "Explorer/Common/PropertyListWriter.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"

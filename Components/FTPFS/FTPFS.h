@@ -3,6 +3,7 @@
 #include "Clients/InetClient.h"
 #include "Components/FTPFS/FTPFSCommand.h"
 #include "Explorer/Common/GuiHop.h"
+#include "Explorer/Common/ItemHandle.h"
 #include "Explorer/Model/AbstractFS.h"
 #include "Explorer/ThreadCtrl.h"
 #include "SDK/StopHold.h"
@@ -148,7 +149,7 @@ public:
     void CreateContextMenus(QB::SDK::IContextMenuManager* unused);
 
     virtual std::wstring NormalizeWithLeadingChar(const std::wstring& text, wchar_t character);
-    virtual void NoOperation(int unused) {}
+    virtual void NoOperation(int /*unused*/) {}
     virtual CFSManager* GetFSManager();
 
     /// The worker's body.

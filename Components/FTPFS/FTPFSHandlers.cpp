@@ -1,5 +1,6 @@
 #include "Components/FTPFS/FTPFS.h"
 
+#include "Clients/LogLine.h"
 #include "Components/FTPFS/FTPFSData.h"
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"

@@ -1,5 +1,6 @@
 #include "Components/FTPFS/FTPFS.h"
 
+#include "Explorer/Common/ConnectionRecord.h"
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Properties/PVPropertyManager.h"
