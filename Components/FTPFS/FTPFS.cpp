@@ -452,8 +452,7 @@ void CFTPFS::FillFolderTree(const std::wstring& path, CFolderTree* tree, int rec
     }
     const CFolderTreeEntry entry(path, path, 1, LocalDisk().GetFileIcon(path, true));
     CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->feet}, entry);
-    m_client->ListDirForTree(tree, CFolderTree::sibling_iterator{root.node, false, root.node->parent}, path,
-                             recursive);
+    m_client->ListDirForTree(tree, CFolderTree::sibling_iterator{root.node, false, root.node->parent}, path, recursive);
 }
 
 std::wstring CFTPFS::GetLocalFolder()

@@ -158,8 +158,8 @@ void CFTPFS::DoCreateItem(CAbstractData* folder, int isFolder)
 
     const std::wstring remotePath = path + L"/" + name;
     std::wstring finalName = name;
-    const int made = isFolder ? m_client->MakeDir(remotePath, 0, 1, &finalName)
-                              : m_client->MakeFile(remotePath, 1, &finalName);
+    const int made =
+        isFolder ? m_client->MakeDir(remotePath, 0, 1, &finalName) : m_client->MakeFile(remotePath, 1, &finalName);
     DoListFolder(folder, 0, 1);
     if (made)
         Q_EMIT sigOnItemCreateNew(folder, finalName, isFolder);
@@ -211,8 +211,8 @@ void CFTPFS::DoUploadPaths(CAbstractData* folder, const std::vector<std::wstring
             continue;
         }
         int batchAnswer = m_batchAnswer;
-        m_client->Transfer(local, target + L"/" + Platform().FileName(WithoutTrailingSeparators(local)),
-                           info.isDir(), 0, AskBeforeOverwrite(), 1, &batchAnswer, GetTransferType(local));
+        m_client->Transfer(local, target + L"/" + Platform().FileName(WithoutTrailingSeparators(local)), info.isDir(),
+                           0, AskBeforeOverwrite(), 1, &batchAnswer, GetTransferType(local));
         m_batchAnswer = batchAnswer;
     }
     // Copies within this connection were staged for the uploads of this queue.
@@ -262,8 +262,7 @@ void CFTPFS::DoTransferFile(const std::wstring& remotePath, const std::wstring& 
     if (remotePath.empty())
         return;
     int batchAnswer = value ? AnswerOverwriteAll : kNoAnswerYet;
-    m_client->Transfer(localPath, remotePath, 0, 1, AskBeforeOverwrite(), 1, &batchAnswer,
-                       GetTransferType(remotePath));
+    m_client->Transfer(localPath, remotePath, 0, 1, AskBeforeOverwrite(), 1, &batchAnswer, GetTransferType(remotePath));
 }
 
 void CFTPFS::DoUploadList(const std::list<STransferItem>& items)
@@ -371,9 +370,8 @@ void CFTPFS::DoOpenFile(CAbstractData* item, const std::wstring& targetFolder, i
     }
     if (fetched) {
         QCoreApplication::postEvent(
-            &m_messageWnd,
-            new CFtpDownloadEvent(CFtpDownloadEvent::KindOpenFile, ToWString(QDir::fromNativeSeparators(ToQString(local))),
-                                  item));
+            &m_messageWnd, new CFtpDownloadEvent(CFtpDownloadEvent::KindOpenFile,
+                                                 ToWString(QDir::fromNativeSeparators(ToQString(local))), item));
     }
 }
 
@@ -402,8 +400,7 @@ void CFTPFS::DoCopyRemote(CAbstractData* targetFolder, CAbstractData* item)
     const std::wstring stagingFolder = ToWString(staging->path());
     const std::wstring localCopy = LocalChild(stagingFolder, entry.name);
     int batchAnswer = AnswerOverwriteAll;
-    if (!m_client->Transfer(localCopy, entry.path, entry.isFolder, 1, 0, 1, &batchAnswer,
-                            GetTransferType(localCopy)))
+    if (!m_client->Transfer(localCopy, entry.path, entry.isFolder, 1, 0, 1, &batchAnswer, GetTransferType(localCopy)))
         return;
 
     target->SetCopyWait(1);

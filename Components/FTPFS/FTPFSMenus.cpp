@@ -36,9 +36,16 @@ struct SMenuEntry {
 constexpr SMenuEntry kSeparator = {nullptr, 0, nullptr};
 
 constexpr SMenuEntry kFileMenu[] = {
-    {L"Open", CmdOpen, L""},         kSeparator, {L"Download File...", CmdDownload, L""}, kSeparator,
-    {L"Copy", CmdCopy, L""},         {L"Paste", CmdPaste, L""},                           kSeparator,
-    {L"Delete", CmdDelete, L"ftp_06"}, {L"Rename", CmdRename, L""},                       kSeparator,
+    {L"Open", CmdOpen, L""},
+    kSeparator,
+    {L"Download File...", CmdDownload, L""},
+    kSeparator,
+    {L"Copy", CmdCopy, L""},
+    {L"Paste", CmdPaste, L""},
+    kSeparator,
+    {L"Delete", CmdDelete, L"ftp_06"},
+    {L"Rename", CmdRename, L""},
+    kSeparator,
     {L"Properties...", CmdOptions, L"ftp_07"},
 };
 
@@ -122,11 +129,10 @@ void CFTPFS::CreateContextMenus(IContextMenuManager* /*unused*/)
 
     AddEntries(top(FileMenu), component, kFileMenu);
     AddEntries(top(FolderMenu), component, kFolderMenu);
-    top(ConnectedRootMenu).AddCommand(new CFTPCommand(component, L"Disconnect", CmdDisconnect, L"ftp_02"), kAppend,
-                                      0, 0);
+    top(ConnectedRootMenu)
+        .AddCommand(new CFTPCommand(component, L"Disconnect", CmdDisconnect, L"ftp_02"), kAppend, 0, 0);
     AddEntries(top(ConnectedRootMenu), component, kRootMenuRest);
-    top(DisconnectedRootMenu).AddCommand(new CFTPCommand(component, L"Connect", CmdConnect, L"ftp_01"), kAppend, 0,
-                                         0);
+    top(DisconnectedRootMenu).AddCommand(new CFTPCommand(component, L"Connect", CmdConnect, L"ftp_01"), kAppend, 0, 0);
     AddEntries(top(DisconnectedRootMenu), component, kRootMenuRest);
     AddEntries(top(BackgroundMenu), component, kBackgroundMenu);
 }
@@ -180,8 +186,7 @@ int CFTPFS::GetPropertiesXML(CAbstractData* item, std::wstring& out)
         writer.AddEdit(Key::kPassword, value(Key::kPassword), EFlag::Password);
         writer.AddEdit(Key::kRemoteFolder, value(Key::kRemoteFolder), EFlag::None);
         writer.AddFileOrFolder(Key::kLocalFolder, value(Key::kLocalFolder), L"", true);
-        writer.AddList(Key::kTransferType, value(Key::kTransferType), {Value::kBinary, Value::kAscii},
-                       EFlag::ReadOnly);
+        writer.AddList(Key::kTransferType, value(Key::kTransferType), {Value::kBinary, Value::kAscii}, EFlag::ReadOnly);
         writer.AddCheckBox(Key::kPassiveMode, value(Key::kPassiveMode) == Value::kTrue ? 1 : 0);
         writer.EndGroup();
         writer.Finish();
@@ -206,9 +211,9 @@ int CFTPFS::GetPropertiesXML(CAbstractData* item, std::wstring& out)
     writer.AddEdit(L"String Code", record.permissions, EFlag::None);
     writer.AddEdit(L"Numerical Code", IntToWString(PermissionsToMode(record.permissions, record.isFolder)),
                    EFlag::None);
-    static const wchar_t* const kBoxes[] = {L"Read by owner",    L"Write by owner", L"Execute by owner",
-                                            L"Read by group",    L"Write by group", L"Execute by group",
-                                            L"Read by others",   L"Write by others", L"Execute by others"};
+    static const wchar_t* const kBoxes[] = {L"Read by owner",  L"Write by owner",  L"Execute by owner",
+                                            L"Read by group",  L"Write by group",  L"Execute by group",
+                                            L"Read by others", L"Write by others", L"Execute by others"};
     for (int index = 1; index <= 9; ++index)
         writer.AddCheckBox(kBoxes[index - 1], PermissionBit(record.permissions, index));
     writer.EndGroup();
@@ -236,9 +241,9 @@ void CFTPFS::ModifyConnection()
 
 namespace {
 
-const wchar_t* const kPermissionBoxes[] = {L"Read by owner",   L"Write by owner",  L"Execute by owner",
-                                           L"Read by group",   L"Write by group",  L"Execute by group",
-                                           L"Read by others",  L"Write by others", L"Execute by others"};
+const wchar_t* const kPermissionBoxes[] = {L"Read by owner",  L"Write by owner",  L"Execute by owner",
+                                           L"Read by group",  L"Write by group",  L"Execute by group",
+                                           L"Read by others", L"Write by others", L"Execute by others"};
 
 /// The mode of a numerical code: octal digits only, at most four of them. -1 for anything else, which would otherwise
 /// read as 0 and take every permission away, or ask for a recursive change.

@@ -24,9 +24,14 @@ bool WaitFor(const std::function<bool()>& condition)
     return true;
 }
 
+std::unique_ptr<CFtpTestServer> CConnectionTest::MakeServer()
+{
+    return std::make_unique<CFtpTestServer>(EFtpServer::Proftpd, Value::kStandard);
+}
+
 void CConnectionTest::SetUp()
 {
-    m_server = std::make_unique<CFtpTestServer>(EFtpServer::Proftpd, Value::kStandard);
+    m_server = MakeServer();
     ASSERT_TRUE(m_server->Start()) << m_server->Error().toStdString();
     ASSERT_TRUE(m_local.isValid());
 }

@@ -22,6 +22,8 @@ class CConnectionTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    /// ProFTPD, unless a test needs another server.
+    virtual std::unique_ptr<CFtpTestServer> MakeServer();
 
     /// Stores the record as the only connection and starts the component.
     void StartComponent(const CConnectionRecord& record);

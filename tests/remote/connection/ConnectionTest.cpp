@@ -123,9 +123,9 @@ TEST_F(CConnectionTest, NewFolderRenameAndDeleteChangeTheServer)
 
     // The single entry is asked about, and the person agrees.
     CDialogDriver agree([](QDialog& dialog) {
-        QPushButton* yes = FindButton(dialog, "&Yes");
-        ASSERT_NE(yes, nullptr);
-        QTest::mouseClick(yes, Qt::LeftButton);
+        QPushButton* remove = FindButton(dialog, "&Remove");
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
     });
     CFSTreeItem* renamed = Child(ConnectionRoot(), L"Renamed");
     renamed->Delete({renamed});
@@ -134,25 +134,29 @@ TEST_F(CConnectionTest, NewFolderRenameAndDeleteChangeTheServer)
     EXPECT_FALSE(m_server->Exists("Renamed"));
 }
 
-TEST(CConnectionStall, QuitWhileAListingStallsEndsPromptly)
-{
-    SScriptedFaults faults;
-    faults.stallListing = true;
-    CFtpTestServer server(EFtpServer::Scripted, Value::kStandard, faults);
-    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+class CStalledListingTest : public CConnectionTest {
+protected:
+    std::unique_ptr<CFtpTestServer> MakeServer() override
+    {
+        SScriptedFaults faults;
+        faults.stallListing = true;
+        return std::make_unique<CFtpTestServer>(EFtpServer::Scripted, Value::kStandard, faults);
+    }
+};
 
-    struct CStalled : CConnectionTest {
-        void TestBody() override {}
-    } test;
-    test.StartComponent(server.Record());
-    CFSTreeItem* root = test.ConnectionRoot();
+TEST_F(CStalledListingTest, QuitWhileAListingStallsEndsPromptly)
+{
+    StartComponent(m_server->Record());
+    CFSTreeItem* root = ConnectionRoot();
     ASSERT_NE(root, nullptr);
     root->Expand();
-    // The worker is now inside the listing, which the server never sends.
-    ASSERT_TRUE(WaitFor([&] { return server.ReceivedCommands().join(' ').contains("LIST") ||
-                                     server.ReceivedCommands().join(' ').contains("MLSD"); }));
+    // The worker is now inside the listing, whose data the server never sends.
+    ASSERT_TRUE(WaitFor([&] {
+        const QString commands = m_server->ReceivedCommands().join(' ');
+        return commands.contains("LIST") || commands.contains("MLSD");
+    }));
     QElapsedTimer clock;
     clock.start();
-    test.StopComponent();
+    StopComponent();
     EXPECT_LT(clock.elapsed(), 5000);
 }
