@@ -1,7 +1,6 @@
 #include "Explorer/Common/PropertyListWriter.h"
 
 #include "Explorer/Common/XmlText.h"
-#include "Lib/Strings.h"
 
 // The grid's reader is particular: the blanks around "=" and the line breaks differ between the elements on purpose.
 
@@ -64,7 +63,7 @@ void CPropertyListWriter::AddList(const std::wstring& name, const std::wstring& 
 
 void CPropertyListWriter::AddCheckBox(const std::wstring& name, int value)
 {
-    m_out += L"<prop type=\"checkbox\"" + Attributes(name, IntToWString(value)) + L"/>\r\n";
+    m_out += L"<prop type=\"checkbox\"" + Attributes(name, value ? L"1" : L"0") + L"/>\r\n";
 }
 
 void CPropertyListWriter::Finish()

@@ -19,6 +19,7 @@ public:
                          bool isFolder);
     void AddList(const std::wstring& name, const std::wstring& value, const std::vector<std::wstring>& choices,
                  EFlag flag);
+    /// Any non-zero value is written as checked.
     void AddCheckBox(const std::wstring& name, int value);
     /// Writes everything after the last row.
     void Finish();

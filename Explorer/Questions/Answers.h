@@ -32,3 +32,15 @@ constexpr bool IsKeptRemoveAnswer(int answer)
 {
     return answer == kAnswerCancel || answer == AnswerRemoveAll;
 }
+
+/// Whether a previous answer of the batch settles the overwrite question without asking.
+constexpr bool SettlesOverwrite(int previousAnswer)
+{
+    return previousAnswer == kAnswerCancel || previousAnswer == AnswerOverwriteAll || previousAnswer == AnswerSkipAll;
+}
+
+/// Whether a previous answer of the batch settles the remove question without asking.
+constexpr bool SettlesRemove(int previousAnswer)
+{
+    return previousAnswer == kAnswerCancel || previousAnswer == AnswerRemoveAll;
+}

@@ -78,7 +78,7 @@ public Q_SLOTS:
     void OnShowGUIDialog(int type);
 
 private:
-    int Ask(EDialog type, bool fromWorker);
+    int Ask(EDialog type);
     template <class Dialog, class... Arguments>
     void RunDialog(const Arguments&... arguments);
 

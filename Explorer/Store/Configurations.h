@@ -32,7 +32,7 @@ public:
     void RenameConfig(const std::wstring& oldName, const std::wstring& newName);
     void ClearConfigurations();
 
-    /// Both use the host's settings store and ignore the path.
+    /// Both use the host's settings store and ignore the path; an exception of the store reaches the caller.
     int LoadConfigurations(const std::wstring& path);
     int SaveConfigurations(const std::wstring& path);
 

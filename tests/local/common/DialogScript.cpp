@@ -1,0 +1,65 @@
+#include "tests/local/common/DialogScript.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+
+QString PlainCaption(QString caption)
+{
+    return caption.remove('&');
+}
+
+CDialogScript::CDialogScript(std::deque<QString> presses) : m_presses(std::move(presses))
+{
+    connect(&m_timer, &QTimer::timeout, this, &CDialogScript::Poll);
+    m_timer.start(0);
+}
+
+CDialogScript::~CDialogScript() = default;
+
+QString CDialogScript::AllTexts() const
+{
+    QStringList texts;
+    for (const SShown& shown : m_shown)
+        texts.append(shown.text);
+    return texts.join('\n');
+}
+
+void CDialogScript::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal->property("qbScriptSeen").toBool())
+        return;
+    modal->setProperty("qbScriptSeen", true);
+
+    SShown shown;
+    QStringList texts;
+    for (const QLabel* label : modal->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    shown.text = texts.join(' ');
+    QAbstractButton* wanted = nullptr;
+    const QString caption = m_presses.empty() ? QString() : PlainCaption(m_presses.front());
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        (button->isEnabled() ? shown.enabledButtons : shown.disabledButtons).append(PlainCaption(button->text()));
+        if (PlainCaption(button->text()) == caption)
+            wanted = button;
+    }
+    if (!wanted || !wanted->isEnabled()) {
+        shown.unexpected = true;
+        m_shown.push_back(shown);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    m_presses.pop_front();
+    shown.pressed = caption;
+    m_shown.push_back(shown);
+    QTest::mouseClick(wanted, Qt::LeftButton);
+}
