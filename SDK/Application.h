@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include "SDK/Component.h"
 
 #include <boost/signals2/signal.hpp>
@@ -19,7 +21,7 @@ class IStopHoldManager;
 
 /// The host. Its Qt application instance implements this, and it owns everything that it returns. The getters of the
 /// services may be called in any thread.
-class IApplication {
+class QB_EXPORT IApplication {
 public:
     virtual IMainFrame* GetMainFrame() = 0;
     virtual IDocumentManager* GetDocumentManager() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 namespace QB::Base {
 
 /// The values of the marker that commands and the objects of the tree model carry.
@@ -7,7 +9,7 @@ constexpr int kAlive = 10;
 constexpr int kDestroyed = 100;
 
 /// An object that crosses the border between host and plug-in, and so is freed by the side that made it.
-class IBase {
+class QB_EXPORT IBase {
 public:
     virtual void Free() = 0;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include "SDK/Base.h"
 
 #include <string>
@@ -8,7 +10,7 @@
 namespace QB::SDK {
 
 /// The state of one menu entry or button, filled in by its command just before it is shown.
-class ICommandUI {
+class QB_EXPORT ICommandUI {
 public:
     virtual void Enable(bool enabled) = 0;
     virtual void SetCheck(bool checked) = 0;
@@ -19,7 +21,7 @@ protected:
 
 /// An entry of a menu or toolbar. The host owns every command handed to it and frees it once, possibly after the
 /// component is gone; it asks or runs none after that point.
-class ICommand : public Base::IBase {
+class QB_EXPORT ICommand : public Base::IBase {
 public:
     virtual std::vector<std::wstring> GetValues() = 0;
     virtual std::wstring GetName() = 0;

@@ -33,7 +33,7 @@ extern template class IComponent1<IApplication>;
 /// SaveSettings, IApplication::sigStopThreads, StopThreadComponent, Destroy and the destructor. The last two are never
 /// called while a call into the component is still on the stack, so the host first closes open dialogs and returns to
 /// its main loop. The host's services outlive the component, and the library stays loaded.
-class ILoadedComponent {
+class QB_EXPORT ILoadedComponent {
 public:
     /// Destroys the component.
     virtual ~ILoadedComponent() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <string>
 
 class QRect;
@@ -11,7 +13,7 @@ class ICommand;
 class IMenu;
 
 /// Takes over the commands added to it and keeps their buttons' states current.
-class IToolBar {
+class QB_EXPORT IToolBar {
 public:
     /// An empty rectangle leaves the button's size to the host.
     virtual void AddButton(ICommand* command, int position, const QRect& bounds, int flags) = 0;
@@ -21,7 +23,7 @@ protected:
     ~IToolBar() = default;
 };
 
-class IDockPanel {
+class QB_EXPORT IDockPanel {
 public:
     /// The panel's toolbar, made on the first request. The style is a hint.
     virtual IToolBar* GetToolBar(int style) = 0;
@@ -30,7 +32,7 @@ protected:
     ~IDockPanel() = default;
 };
 
-class IDockManager {
+class QB_EXPORT IDockManager {
 public:
     /// Shows the widget in a new panel, or gives null. The caller deletes the widget; the placement is a hint.
     virtual IDockPanel* AddPanel(const std::wstring& title, QWidget* widget, int flags, int placement) = 0;

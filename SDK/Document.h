@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <boost/signals2/signal.hpp>
 
 #include <string>
@@ -7,7 +9,7 @@
 namespace QB::SDK {
 
 /// An open document. It goes when its tab is closed, which can happen whenever the event loop runs.
-class IDocument {
+class QB_EXPORT IDocument {
 public:
     virtual ~IDocument() = default;
 
@@ -16,7 +18,7 @@ public:
 };
 
 /// A document that is a file on the local disk.
-class IStandartDocument : public IDocument {
+class QB_EXPORT IStandartDocument : public IDocument {
 public:
     virtual std::wstring GetPath() = 0;
     /// Where the file came from; empty for a local one. The link stays with the document from one run to the next.

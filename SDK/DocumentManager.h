@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include "SDK/OpenFileRecord.h"
 
 namespace QB::SDK {
@@ -8,7 +10,7 @@ class IDocument;
 class IStandartDocument;
 
 /// GUI thread only, but for ReleaseOpenFile.
-class IDocumentManager {
+class QB_EXPORT IDocumentManager {
 public:
     /// Opens the file in the editor, or throws.
     virtual IDocument* OpenDocument(const std::wstring& path, int readOnly, int activate) = 0;

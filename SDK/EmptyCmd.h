@@ -1,11 +1,13 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include "SDK/Command.h"
 
 namespace QB::SDK {
 
 /// A command that does nothing: the header of a sub-menu or drop-down, and the base of the others.
-class CEmptyCmd : public ICommand {
+class QB_EXPORT CEmptyCmd : public ICommand {
 public:
     CEmptyCmd(std::wstring caption, std::wstring image, int disabled)
         : m_caption(std::move(caption)), m_image(std::move(image)), m_disabled(disabled != 0)

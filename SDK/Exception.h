@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <QString>
 
 #include <exception>
@@ -8,7 +10,7 @@
 namespace QB::Base {
 
 /// The root of the host's exceptions. Its text is read with GetMessage; what() is not set.
-class CException : public std::exception {
+class QB_EXPORT CException : public std::exception {
 public:
     /// The message is UTF-8.
     CException(std::string message, int line, std::string file);
@@ -28,13 +30,13 @@ private:
     int m_line;
 };
 
-class CCriticalError : public CException {
+class QB_EXPORT CCriticalError : public CException {
 public:
     CCriticalError(const std::wstring& message, int line, const std::string& file);
     CCriticalError(const std::string& message, int line, const std::string& file);
 };
 
-class CWorkError : public CException {
+class QB_EXPORT CWorkError : public CException {
 public:
     using CException::CException;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <string>
 #include <vector>
 
@@ -10,7 +12,7 @@ struct SFileTemplate {
     std::wstring image;
 };
 
-class IFileTemplates {
+class QB_EXPORT IFileTemplates {
 public:
     virtual std::vector<SFileTemplate> GetTemplates() = 0;
     /// Without the dot.
@@ -21,7 +23,7 @@ protected:
     ~IFileTemplates() = default;
 };
 
-class IFindInFiles {
+class QB_EXPORT IFindInFiles {
 public:
     /// Lets the user search the files below a folder.
     virtual void FindInFolder(const std::wstring& folder) = 0;
@@ -31,7 +33,7 @@ protected:
 };
 
 /// The host's watch over open files, which leaves a file alone between the two calls. GUI thread only.
-class IFileMonitor {
+class QB_EXPORT IFileMonitor {
 public:
     virtual void BeginFileOperation(const std::wstring& path) = 0;
     virtual void EndFileUpload(const std::wstring& path) = 0;

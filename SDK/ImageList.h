@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <QIcon>
 
 #include <boost/signals2/signal.hpp>
@@ -9,7 +11,7 @@
 namespace QB::SDK {
 
 /// Images by name. A plug-in brings its own as the Qt resources ":/images/NAME.svg". GUI thread only.
-class IImageList {
+class QB_EXPORT IImageList {
 public:
     /// A null icon for an unknown or empty name.
     virtual QIcon GetIcon(const std::wstring& name) = 0;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <string>
 
 namespace QB::Lexicore {
 
-class CLexicore {
+class QB_EXPORT CLexicore {
 public:
     /// The text to display for an English one: what the host's translators give in the context "Lexicore".
     static std::wstring LoadStr(const std::string& english);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <boost/signals2/signal.hpp>
 
 class QWidget;
@@ -15,7 +17,7 @@ class IOutputPane;
 class IProgress;
 
 /// The getters may be called in any thread. The signals fire in the GUI thread after InitComponent, in this order.
-class IMainFrame {
+class QB_EXPORT IMainFrame {
 public:
     /// The parent of every dialog.
     virtual QWidget* GetMainWindow() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@ class ICommand;
 constexpr int kAppend = -1;
 
 /// A menu of the host, which takes over every command added to it. GUI thread only.
-class IMenu {
+class QB_EXPORT IMenu {
 public:
     /// Walks down by captions; the empty path names this menu. Null when there is no such menu.
     virtual IMenu* GetSubMenu(const std::vector<std::wstring>& path) = 0;
@@ -24,7 +26,7 @@ protected:
     ~IMenu() = default;
 };
 
-class IContextMenu {
+class QB_EXPORT IContextMenu {
 public:
     virtual IMenu* GetSubMenu(const std::vector<std::wstring>& path) = 0;
     /// Shows the menu at a point of the screen. The chosen command has run when this returns.
@@ -34,7 +36,7 @@ protected:
     ~IContextMenu() = default;
 };
 
-class IContextMenuManager {
+class QB_EXPORT IContextMenuManager {
 public:
     /// A new empty menu, which lives as long as the host.
     virtual IContextMenu* CreateContextMenu(int flags) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <boost/signals2/signal.hpp>
 
 #include <string>
@@ -8,7 +10,7 @@
 namespace QB::SDK {
 
 /// How a variable is edited. It starts as a line of text that is available and can be changed.
-class IPreferenceEditor {
+class QB_EXPORT IPreferenceEditor {
 public:
     virtual void SetLabel(const std::wstring& label) = 0;
     virtual void SetReadOnly() = 0;
@@ -24,7 +26,7 @@ protected:
     ~IPreferenceEditor() = default;
 };
 
-class IPreferenceControl {
+class QB_EXPORT IPreferenceControl {
 public:
     virtual void SetFileChooser(const std::wstring& filterName, const std::wstring& pattern) = 0;
     /// The text that explains the value: above its editor, or else as a tool tip.
@@ -36,7 +38,7 @@ protected:
 
 /// One value, owned by the host, that reads as a text or as a check state ("1" or "0"). It may be read in any thread,
 /// without waiting for the GUI thread, and is written in the GUI thread. Scope and flags are reserved and 0.
-class IPreferenceVariable {
+class QB_EXPORT IPreferenceVariable {
 public:
     virtual std::wstring GetKey() = 0;
     virtual std::wstring GetString() = 0;
@@ -56,7 +58,7 @@ protected:
     ~IPreferenceVariable() = default;
 };
 
-class IPreferencePage {
+class QB_EXPORT IPreferencePage {
 public:
     virtual void SetCaption(int group, const std::wstring& caption) = 0;
 
@@ -64,7 +66,7 @@ protected:
     ~IPreferencePage() = default;
 };
 
-class IPreferenceManager {
+class QB_EXPORT IPreferenceManager {
 public:
     /// A variable for a property set; its value is not stored.
     virtual IPreferenceVariable* CreateVariable(const std::wstring& key) = 0;

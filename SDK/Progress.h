@@ -1,11 +1,13 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <string>
 
 namespace QB::SDK {
 
 /// The host's one progress display. Any thread, and never waits for the GUI thread.
-class IProgress {
+class QB_EXPORT IProgress {
 public:
     virtual void Start(int total, int step, const std::wstring& text) = 0;
     virtual void End() = 0;

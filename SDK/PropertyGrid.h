@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <string>
 
 namespace QB::SDK {
@@ -7,7 +9,7 @@ namespace QB::SDK {
 class IPreferenceVariable;
 
 /// The rows that the grid shows for one kind of thing.
-class IPropertySet {
+class QB_EXPORT IPropertySet {
 public:
     virtual void AddVariable(IPreferenceVariable* variable, const std::wstring& group) = 0;
     /// Gives the set back to the host; its variables stay.
@@ -18,7 +20,7 @@ protected:
 };
 
 /// GUI thread only.
-class IPropertyGrid {
+class QB_EXPORT IPropertyGrid {
 public:
     virtual IPropertySet* CreatePropertySet(const std::wstring& name) = 0;
     virtual void ShowPropertySet(IPropertySet* set) = 0;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include "SDK/OpenFileRecord.h"
 
 #include <vector>
 
 namespace QB::SDK {
 
-class IWorkspaceState {
+class QB_EXPORT IWorkspaceState {
 public:
     /// The files that were open when the host was last closed.
     virtual std::vector<OpenFileRecord> GetOpenFiles() = 0;
@@ -17,7 +19,7 @@ protected:
 
 /// Texts that last from one run to the next. A value that was never written reads as empty. GUI thread only; no call
 /// lets the events of the component through.
-class ISettingsStore {
+class QB_EXPORT ISettingsStore {
 public:
     virtual std::wstring ReadString(const std::wstring& section, const std::wstring& name) = 0;
     virtual void WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) = 0;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "SDK/Export.h"
+
 #include <atomic>
 #include <string>
 
 namespace QB::SDK {
 
 /// Something that the host asks, in the GUI thread, before it quits.
-class IStopHoldReason {
+class QB_EXPORT IStopHoldReason {
 public:
     virtual int CanStop() = 0;
     virtual std::wstring GetReasonText() = 0;
@@ -16,7 +18,7 @@ protected:
 };
 
 /// Does not own the reasons. GUI thread only.
-class IStopHoldManager {
+class QB_EXPORT IStopHoldManager {
 public:
     virtual void AddStopHoldReason(IStopHoldReason* reason) = 0;
     virtual void RemoveStopHoldReason(IStopHoldReason* reason) = 0;
@@ -26,7 +28,7 @@ protected:
 };
 
 /// Holds the host while a saved file is on its way back to its server.
-class CFileTransferReason final : public IStopHoldReason {
+class QB_EXPORT CFileTransferReason final : public IStopHoldReason {
 public:
     int CanStop() override { return m_canStop; }
     std::wstring GetReasonText() override { return L"FTP File Upload"; }

@@ -1,0 +1,258 @@
+#include "Host/ComponentHost.h"
+
+#include "Host/Documents.h"
+#include "Host/HostApplication.h"
+#include "Host/HostServices.h"
+#include "Host/MainFrame.h"
+#include "Host/Menus.h"
+#include "Host/SettingsStore.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibrary>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace QB::SDK;
+
+namespace {
+
+/// Shows what holds the host and closes itself once nothing does; rejected when the person gives up waiting.
+class CWaitDialog : public QDialog {
+public:
+    CWaitDialog(CStopHoldManager& holds, QWidget* parent) : QDialog(parent), m_holds(holds), m_text(new QLabel(this))
+    {
+        setObjectName("StopHoldWait");
+        setWindowTitle("Quillbrook");
+        m_text->setTextFormat(Qt::PlainText);
+        auto* cancel = new QPushButton(tr("Do not quit"), this);
+        cancel->setObjectName("StopHoldCancel");
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(m_text);
+        layout->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        auto* timer = new QTimer(this);
+        constexpr int kCheckMs = 100;
+        connect(timer, &QTimer::timeout, this, [this] { Check(); });
+        timer->start(kCheckMs);
+        Check();
+    }
+
+private:
+    void Check()
+    {
+        const QStringList reasons = m_holds.BlockingReasons();
+        if (reasons.isEmpty()) {
+            accept();
+            return;
+        }
+        m_text->setText(tr("Waiting until this is done:\n%1").arg(reasons.join('\n')));
+    }
+
+    CStopHoldManager& m_holds;
+    QLabel* m_text;
+};
+
+std::vector<QLibrary*>& LoadedLibraries()
+{
+    // A plug-in stays loaded to the end: commands that it made may be freed after its component is gone.
+    static std::vector<QLibrary*> libraries;
+    return libraries;
+}
+
+} // namespace
+
+CComponentHost::CComponentHost(CHostApplication& host) : m_host(host)
+{
+    m_host.MainFrame().SetQuitHandler([this] { RequestQuit(); });
+}
+
+CComponentHost::~CComponentHost()
+{
+    m_host.MainFrame().SetQuitHandler(nullptr);
+    if (!m_stopped)
+        Stop();
+}
+
+std::unique_ptr<ILoadedComponent> CComponentHost::LoadPlugin(const QString& path, QString& error)
+{
+    if (!QFileInfo(path).isFile()) {
+        error = QString("The plug-in %1 is not there, so the host runs without it.").arg(path);
+        return nullptr;
+    }
+    auto library = std::make_unique<QLibrary>(path);
+    if (!library->load()) {
+        error = QString("The plug-in %1 cannot be loaded: %2").arg(path, library->errorString());
+        return nullptr;
+    }
+    const auto create = reinterpret_cast<CreateComponentFunction>(library->resolve(kCreateComponentSymbol));
+    if (!create) {
+        error = QString("%1 is no plug-in of this host: it has no entry point %2.").arg(path, kCreateComponentSymbol);
+        library->unload();
+        return nullptr;
+    }
+    std::unique_ptr<ILoadedComponent> component(create());
+    if (!component || !component->GetComponent()) {
+        error = QString("The plug-in %1 made no component.").arg(path);
+        return nullptr;
+    }
+    LoadedLibraries().push_back(library.release());
+    return component;
+}
+
+void CComponentHost::Add(std::unique_ptr<ILoadedComponent> component)
+{
+    m_host.RegisterComponent(component->GetComponent());
+    m_components.push_back(std::move(component));
+}
+
+void CComponentHost::Start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    InitComponents();
+    LoadSettings();
+    AnnounceMainFrame();
+    FillMenus();
+    ReopenWorkspace();
+}
+
+void CComponentHost::InitComponents()
+{
+    for (const auto& component : m_components)
+        component->GetComponent()->InitComponent(&m_host);
+}
+
+void CComponentHost::LoadSettings()
+{
+    for (const auto& component : m_components)
+        component->LoadSettings();
+}
+
+void CComponentHost::AnnounceMainFrame()
+{
+    CMainFrame& frame = m_host.MainFrame();
+    frame.sigMainFrameCreated(&frame);
+}
+
+void CComponentHost::FillMenus()
+{
+    CMainFrame& frame = m_host.MainFrame();
+    frame.sigFillMainMenu(&frame.MenuBarMenu());
+    frame.sigFillDSMenu(&frame.MenuBarMenu());
+    frame.sigFillMDITabContextMenu(&frame.TabContextMenu());
+    frame.sigCreateContextMenus(frame.GetContextMenuManager());
+    frame.UpdateCommandStates();
+}
+
+void CComponentHost::ReopenWorkspace()
+{
+    m_host.Documents().ReopenWorkspace(m_host.Settings().GetOpenFiles());
+}
+
+bool CComponentHost::MayQuit(bool ask)
+{
+    const QStringList reasons = m_host.StopHolds().BlockingReasons();
+    if (reasons.isEmpty())
+        return true;
+    if (!ask)
+        return false;
+    QMessageBox box(QMessageBox::Question, "Quillbrook", {}, QMessageBox::NoButton, &m_host.MainFrame());
+    box.setObjectName("StopHoldQuestion");
+    box.setTextFormat(Qt::PlainText);
+    box.setText(
+        QString("Quillbrook cannot quit yet:\n%1\n\nWait until this is done, then quit?").arg(reasons.join('\n')));
+    QPushButton* wait = box.addButton(QObject::tr("Wait"), QMessageBox::AcceptRole);
+    box.addButton(QObject::tr("Do not quit"), QMessageBox::RejectRole);
+    box.setDefaultButton(wait);
+    box.exec();
+    if (box.clickedButton() != wait)
+        return false;
+    CWaitDialog waiting(m_host.StopHolds(), &m_host.MainFrame());
+    return waiting.exec() == QDialog::Accepted;
+}
+
+bool CComponentHost::RequestQuit()
+{
+    if (m_stopped || !MayQuit(true))
+        return false;
+    for (CTextDocument* document : m_host.Documents().Documents()) {
+        if (!document->IsModified())
+            continue;
+        m_host.Documents().Tabs()->setCurrentWidget(document->Editor());
+        QMessageBox box(QMessageBox::Question, "Quillbrook", {},
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_host.MainFrame());
+        box.setTextFormat(Qt::PlainText);
+        box.setText(QString("%1 has changes that are not saved. Save them?").arg(document->Path()));
+        const int answer = box.exec();
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !m_host.Documents().Save(document)))
+            return false;
+    }
+    // The components go from the main loop, never from inside a call into one of them.
+    QTimer::singleShot(0, &m_host, [this] {
+        if (m_stopped)
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+        Stop();
+        m_host.Documents().CloseAll(false);
+        m_host.MainFrame().hide();
+        QCoreApplication::quit();
+    });
+    return true;
+}
+
+void CComponentHost::Stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    SaveSettings();
+    StopThreads();
+    StopThreadComponents();
+    DestroyComponents();
+    SaveWorkspace();
+}
+
+void CComponentHost::SaveSettings()
+{
+    for (const auto& component : m_components)
+        component->SaveSettings();
+}
+
+void CComponentHost::StopThreads()
+{
+    m_host.sigStopThreads();
+}
+
+void CComponentHost::StopThreadComponents()
+{
+    for (const auto& component : m_components)
+        component->StopThreadComponent();
+}
+
+void CComponentHost::DestroyComponents()
+{
+    CCommandAction::StopCommands();
+    for (auto& component : m_components) {
+        const std::wstring name = component->GetComponent()->GetComponentName();
+        component->Destroy();
+        m_host.UnregisterComponent(name);
+        component.reset();
+    }
+    m_components.clear();
+}
+
+void CComponentHost::SaveWorkspace()
+{
+    m_host.Settings().SetOpenFiles(m_host.Documents().WorkspaceRecords());
+}
