@@ -1,5 +1,7 @@
 #include "Explorer/PathView.h"
 
+#include "Components/Documents/FTPUpdateManager.h"
+#include "Components/Documents/FtpToDocLinker.h"
 #include "Components/FTPFS/FTPFS.h"
 #include "Components/ServersFS.h"
 
@@ -17,7 +19,6 @@
 #include "Lib/Calls.h"
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
-#include "LocalFS/LocalFS.h"
 #include "SDK/Application.h"
 #include "SDK/DockManager.h"
 #include "SDK/DocumentManager.h"
@@ -80,14 +81,6 @@ constexpr SToolButton kToolButtons[] = {
     {L"Table View", L"pathview_08", &MakeCommand<CSetFBViewToTreeCmd>},
 };
 
-CPathView::SFileSystems DefaultFileSystems()
-{
-    CPathView::SFileSystems fileSystems;
-    fileSystems.servers = [](CPathView*) -> CAbstractFS* { return new CServersFS(); };
-    fileSystems.local = [](CPathView* component) -> CAbstractFS* { return new CLocalFS(component); };
-    return fileSystems;
-}
-
 // A handler of a host signal runs inside the host's own code, which is no place for the component's exceptions.
 template <class... Arguments>
 auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
@@ -98,9 +91,8 @@ auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
 
 } // namespace
 
-CPathView::CPathView() : CPathView(DefaultFileSystems()) {}
-
 CPathView::CPathView(const SFileSystems& fileSystems)
+    : m_linker(std::make_unique<CFtpToDocLinker>(this)), m_updateManager(std::make_unique<CFTPUpdateManager>())
 {
     m_threadManager = new CPVThreadManager();
     try {
@@ -132,6 +124,7 @@ void CPathView::AddRootManager(CAbstractFS* fileSystem)
 CPathView::~CPathView()
 {
     m_frameConnections.clear();
+    m_updateManager->Stop();
     try {
         if (m_threadManager)
             std::exchange(m_threadManager, nullptr)->Release();
@@ -146,6 +139,8 @@ CPathView::~CPathView()
 
 void CPathView::Destroy()
 {
+    // The start-up check uses the connections, so it ends before them.
+    m_updateManager->Stop();
     delete std::exchange(m_viewHolder, nullptr);
     Free();
 }
@@ -187,11 +182,12 @@ std::wstring CPathView::GetComponentName()
 void CPathView::OnMainFrameCreated(IMainFrame* frame)
 {
     OnCreate(frame);
-    // The start-up check for changed remote files joins here once the document link exists.
+    m_updateManager->Start();
 }
 
 void CPathView::OnCreate(IMainFrame*)
 {
+    m_updateManager->Init(this, HostApplication().GetSettingsStore()->GetWorkspaceState()->GetOpenFiles());
     m_viewHolder = new CFileBrowserViewCtrl(this);
     // The property sets and the settings page are registered here once the property manager has joined.
     m_panel = HostMainFrame().GetDockManager()->AddPanel(L"Explorer", m_viewHolder, 0, 5);
@@ -204,6 +200,8 @@ void CPathView::OnCreate(IMainFrame*)
 void CPathView::FillToolBar()
 {
     IToolBar* toolBar = m_panel->GetToolBar(3);
+    if (!toolBar)
+        return;
     for (const SSortDropDown& dropDown : kSortDropDowns) {
         IMenu* menu = toolBar->AddDropDown(new CEmptyCmd(dropDown.caption, dropDown.image, 0), kAppend);
         if (!menu)
@@ -313,12 +311,12 @@ IApplication* CPathView::GetApplication()
 
 CFtpToDocLinker* CPathView::GetLinker()
 {
-    return nullptr;
+    return m_linker.get();
 }
 
-void CPathView::LinkDocument(CFSTreeItem*, IDocument*, const std::wstring&)
+void CPathView::LinkDocument(CFSTreeItem* node, IDocument*, const std::wstring& localPath)
 {
-    // Only a connection's documents are linked, and connections come with the servers root.
+    m_linker->Link(node, localPath);
 }
 
 CAbstractFS* CPathView::CreateConnectionFS(CFSManager* manager, CConnectionRecord* record)

@@ -401,6 +401,18 @@ void CFTPFS::DownloadFile(const std::wstring& remotePath, const std::wstring& lo
     Push(std::move(record));
 }
 
+std::shared_future<int> CFTPFS::FetchFile(const std::wstring& remotePath, const std::wstring& localPath)
+{
+    GetFSManager()->SetBusy();
+    SFTPFSCommand record(EFTPFSCommand::CmdTransferFile);
+    record.firstText = remotePath;
+    record.secondText = localPath;
+    record.result = std::make_shared<std::promise<int>>();
+    std::shared_future<int> fetched = record.result->get_future().share();
+    Push(std::move(record));
+    return fetched;
+}
+
 std::wstring CFTPFS::GetDocumentURL(CAbstractData* item)
 {
     ValidateItem(item);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <future>
 #include <memory>
 
 class CFSTreeItem;
@@ -139,6 +140,8 @@ public:
 
     /// Holds the host until the upload of a saved document has ended.
     void UploadDocument(const std::wstring& remotePath, const std::wstring& localPath);
+    /// Fetches the file as DownloadFile does, and tells whether that succeeded. Any thread.
+    std::shared_future<int> FetchFile(const std::wstring& remotePath, const std::wstring& localPath);
     /// Any thread; never waits.
     int IsConnected();
     /// Connects in the calling thread.
@@ -201,7 +204,7 @@ private:
     void DoUploadPaths(QB::Explorer::CAbstractData* folder, const std::vector<std::wstring>& paths, int unused);
     void DoDownloadItem(QB::Explorer::CAbstractData* item, const std::wstring& localFolder, int value);
     void DoUploadDocument(const std::wstring& remotePath, const std::wstring& localPath);
-    void DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value);
+    int DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value);
     void DoUploadList(const std::list<STransferItem>& items);
     void DoDownloadList(const std::list<STransferItem>& items);
     void DoOpenFile(QB::Explorer::CAbstractData* item, const std::wstring& targetFolder, int value);

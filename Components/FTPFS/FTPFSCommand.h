@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <list>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ struct SFTPFSCommand {
     std::vector<CItemGuard> guards;
     /// Whatever else is to end with the command, such as the host's hold while a saved document is uploaded.
     std::shared_ptr<void> hold;
+    /// Learns whether a file transfer succeeded; a command that never ran breaks the promise.
+    std::shared_ptr<std::promise<int>> result;
 
     SFTPFSCommand() = default;
     explicit SFTPFSCommand(EFTPFSCommand code) : command(code) {}

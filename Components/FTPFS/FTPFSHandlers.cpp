@@ -253,16 +253,17 @@ void CFTPFS::DoUploadDocument(const std::wstring& remotePath, const std::wstring
     m_client->Transfer(localPath, remotePath, 0, 0, 0, 1, &batchAnswer, GetTransferType(localPath));
 }
 
-void CFTPFS::DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value)
+int CFTPFS::DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value)
 {
     const auto done = qScopeGuard([this] {
         GetFSManager()->UnlockPutThreads();
         GetFSManager()->ClearBusy();
     });
     if (remotePath.empty())
-        return;
+        return 0;
     int batchAnswer = value ? AnswerOverwriteAll : kNoAnswerYet;
-    m_client->Transfer(localPath, remotePath, 0, 1, AskBeforeOverwrite(), 1, &batchAnswer, GetTransferType(remotePath));
+    return m_client->Transfer(localPath, remotePath, 0, 1, AskBeforeOverwrite(), 1, &batchAnswer,
+                              GetTransferType(remotePath));
 }
 
 void CFTPFS::DoUploadList(const std::list<STransferItem>& items)

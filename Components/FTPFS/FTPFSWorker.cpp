@@ -65,9 +65,11 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
         case EFTPFSCommand::CmdUploadDocument:
             DoUploadDocument(record.firstText, record.secondText);
             break;
-        case EFTPFSCommand::CmdTransferFile:
-            DoTransferFile(record.firstText, record.secondText, record.value);
-            break;
+        case EFTPFSCommand::CmdTransferFile: {
+            const int succeeded = DoTransferFile(record.firstText, record.secondText, record.value);
+            if (record.result)
+                record.result->set_value(succeeded);
+        } break;
         case EFTPFSCommand::CmdResetBatchAnswer:
             m_batchAnswer = 0;
             break;
