@@ -1,4 +1,6 @@
+#include "Host/Documents.h"
 #include "Host/HostApplication.h"
+#include "Host/HostServices.h"
 #include "Host/MainFrame.h"
 #include "Host/OutputPane.h"
 #include "Host/Preferences.h"
@@ -13,8 +15,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -219,4 +227,38 @@ TEST_F(Services, ThePropertyGridShowsEveryEditorKindAndHandsEditsToTheVariable)
 TEST(Lexicore, GivesTheEnglishTextWhenThereIsNoTranslation)
 {
     EXPECT_EQ(QB::Lexicore::CLexicore::LoadStr("Connection Name"), L"Connection Name");
+}
+
+TEST_F(Services, FindInFolderListsTheHitsAndOpensOneAtItsLine)
+{
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(folder.filePath(name)).absolutePath());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("index.html", "<html>\n<title>Welcome</title>\n");
+    write("css/site.css", "/* welcome */\nbody {}\n");
+    write("other.txt", "nothing here\n");
+    CFindInFiles& find = m_host.FindInFiles();
+    m_host.GetFindInFiles()->FindInFolder(folder.path().toStdWString());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+    QTest::keyClicks(find.Input(), "WELCOME");
+    QTest::keyClick(find.Input(), Qt::Key_Return);
+    ASSERT_EQ(find.Hits()->count(), 2);
+    int titleRow = -1;
+    for (int row = 0; row < find.Hits()->count(); ++row) {
+        if (find.Hits()->item(row)->text().contains("index.html:2: <title>"))
+            titleRow = row;
+    }
+    ASSERT_GE(titleRow, 0);
+    find.Hits()->setCurrentRow(titleRow);
+    find.Hits()->setFocus();
+    QTest::keyClick(find.Hits(), Qt::Key_Return);
+    CTextDocument* opened = m_host.Documents().Find(folder.filePath("index.html"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Editor()->textCursor().blockNumber(), 1);
+    find.close();
+    m_host.Documents().CloseAll(false);
 }
