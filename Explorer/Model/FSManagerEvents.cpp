@@ -117,9 +117,15 @@ void CFSManager::OnItemsRefresh(CAbstractData* folderData, CAbstractItems& fresh
             ReleaseAll(fresh);
             throw;
         }
-        const std::shared_ptr<CFSTreeItem> keepFolder = folder->GetKeeper();
-        MergeListing(folder, fresh);
-        if (recursive) {
+        // A folder that left the tree while its listing was on the way gets no children: nothing would show them or
+        // ever release them with the tree.
+        if (!folder->IsInTree()) {
+            ReleaseAll(fresh);
+        } else {
+            const std::shared_ptr<CFSTreeItem> keepFolder = folder->GetKeeper();
+            MergeListing(folder, fresh);
+        }
+        if (recursive && folder->IsInTree()) {
             std::vector<std::shared_ptr<CFSTreeItem>> children;
             for (ITreeItem* child : folder->GetChildren())
                 children.push_back(static_cast<CFSTreeItem*>(child)->GetKeeper());

@@ -296,3 +296,21 @@ TEST_F(ModelServers, StopThreadsStopsEveryConnectionBeforeTheServersRoot)
     manager->StopThreads();
     EXPECT_EQ(order, (Lines{L"stop site", L"stop mirror", L"stop FTP/SFTP Servers"}));
 }
+
+TEST_F(ModelServers, RefreshTreeListsEachNodeByItsOwnFileSystem)
+{
+    CFSTreeItem* site = AddConnection(L"site", {{L"htdocs", 1}});
+    CTestFS* siteFS = hub.connections[0];
+    // The servers root lists its connections, so its merge keeps their roots.
+    fs->disk[L"FTP/SFTP Servers"] = {{L"site", 1}};
+    Root()->Expand();
+    ASSERT_EQ(Child(Root(), L"site"), site);
+    Child(site, L"htdocs")->Expand();
+    siteFS->Deliver();
+    ClearRecords();
+    siteFS->calls.clear();
+
+    Root()->RefreshTree();
+    EXPECT_EQ(fs->calls, Lines{L"list FTP/SFTP Servers 0"});
+    EXPECT_EQ(siteFS->calls, (Lines{L"list FTP/SFTP Servers/site 0", L"list FTP/SFTP Servers/site/htdocs 0"}));
+}

@@ -131,6 +131,26 @@ TEST_F(ModelParking, AWorkerThatDropsTheLastGuardLeavesTheNodeToTheGuiThread)
     EXPECT_EQ(CTestData::lastDestroyedIn, std::this_thread::get_id());
 }
 
+TEST_F(ModelParking, AListingForAParkedFolderAddsNothing)
+{
+    CItemGuard guard(X());
+    CFSTreeItem* x = X();
+    fs->deferred = true;
+    x->RefreshItem();
+    fs->deferred = false;
+    fs->disk[L"root/a"] = {};
+    A()->RefreshItem();
+    ASSERT_EQ(manager->GetParkedNodes(), std::vector<CFSTreeItem*>{x});
+    const int before = CTestData::live;
+
+    ClearRecords();
+    fs->disk[L"root/a/x"] = {{L"deep", 0}, {L"late", 0}};
+    fs->Deliver();
+    EXPECT_EQ(Events(), (Lines{L"enable 0", L"enable 1"}));
+    EXPECT_EQ(x->GetChildren().size(), 1u);
+    EXPECT_EQ(CTestData::live, before);
+}
+
 TEST_F(ModelParking, ReleasingTheManagerReleasesParkedNodes)
 {
     {
