@@ -153,6 +153,17 @@ TEST(ModelFileSystemBase, OpenFileStopsOnceAHandlerReleasedTheSender)
     EXPECT_EQ(second.calls, 0);
 }
 
+TEST(ModelFileSystemBase, AListingThatNoHandlerTakesIsReleased)
+{
+    CTestFS fs;
+    fs.disk[L"root"] = {{L"a", 0}, {L"b", 1}};
+    CTestData folder(L"root", 1);
+    CAbstractItems fresh = fs.Listing(L"root");
+    fs.OnItemsRefresh(&folder, fresh, 0);
+    EXPECT_TRUE(fresh.empty());
+    EXPECT_EQ(CTestData::live, 1);
+}
+
 TEST(ModelFileSystemBase, SetManagerRefusesNull)
 {
     CTestFS fs;
