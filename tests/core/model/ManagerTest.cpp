@@ -177,6 +177,14 @@ TEST_F(ModelManager, ForeignEntriesGetNoMenuAndOpenNothing)
     EXPECT_THROW(ContainsItem(nullptr, {}), CNullException);
 }
 
+TEST_F(ModelManager, TheHostsDocumentUploadGoesIntoTheFolderOfAFile)
+{
+    manager->UploadToItem(Inner(), L"saved/inner");
+    manager->UploadToItem(Dir(), L"saved/other");
+    EXPECT_THROW(manager->UploadToItem(Dir(), L""), CEmptyStringException);
+    EXPECT_EQ(fs->calls, (Lines{L"upload saved/inner > root/dir", L"upload saved/other > root/dir"}));
+}
+
 TEST_F(ModelManager, BusyFlag)
 {
     EXPECT_EQ(manager->IsBusy(), 0);
