@@ -106,6 +106,9 @@ void CFSManager::OnItemsRefresh(CAbstractData* folderData, CAbstractItems& fresh
         ReleaseAll(fresh);
         return;
     }
+    // The folder may itself be parked and go with the idle parked nodes; its listing then finds it out of the tree.
+    const std::shared_ptr<CFSTreeItem> keepFolder =
+        folderData && folderData->GetTreeItem() ? folderData->GetTreeItem()->GetKeeper() : nullptr;
     ReleaseIdleParkedNodes();
     QB::Explorer::IExplorerEvents& events = Events();
     events.OnEnableUpdate(0);
@@ -122,7 +125,6 @@ void CFSManager::OnItemsRefresh(CAbstractData* folderData, CAbstractItems& fresh
         if (!folder->IsInTree()) {
             ReleaseAll(fresh);
         } else {
-            const std::shared_ptr<CFSTreeItem> keepFolder = folder->GetKeeper();
             MergeListing(folder, fresh);
         }
         if (recursive && folder->IsInTree()) {

@@ -151,6 +151,24 @@ TEST_F(ModelParking, AListingForAParkedFolderAddsNothing)
     EXPECT_EQ(CTestData::live, before);
 }
 
+TEST_F(ModelParking, AParkedFolderWhoseCommandEndedBeforeItsListingArrivedIsNotRead)
+{
+    CFSTreeItem* x = X();
+    auto guard = std::make_unique<CItemGuard>(x);
+    fs->deferred = true;
+    x->RefreshItem();
+    fs->deferred = false;
+    fs->disk[L"root/a"] = {};
+    A()->RefreshItem();
+    ASSERT_EQ(manager->GetParkedNodes(), std::vector<CFSTreeItem*>{x});
+
+    guard.reset();
+    fs->disk[L"root/a/x"] = {{L"late", 0}};
+    fs->Deliver();
+    EXPECT_TRUE(manager->GetParkedNodes().empty());
+    EXPECT_EQ(CTestData::live, 3);
+}
+
 TEST_F(ModelParking, ReleasingTheManagerReleasesParkedNodes)
 {
     {
