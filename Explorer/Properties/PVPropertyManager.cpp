@@ -430,8 +430,11 @@ void CPVPropertyManager::CheckLocalFolder(IPreferenceVariable* variable)
 
 std::wstring CPVPropertyManager::ModeDigits(int mode)
 {
+    // A server's own letters, such as those of an MLSD listing, have no mode to show.
+    if (mode < 0)
+        return {};
     std::wstring digits = IntToWString(mode);
-    if (mode >= 0 && mode < 100)
+    if (mode < 100)
         digits.insert(0, mode < 10 ? L"00" : L"0");
     return digits;
 }
