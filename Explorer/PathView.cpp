@@ -173,13 +173,14 @@ std::wstring CPathView::GetComponentName()
 void CPathView::OnMainFrameCreated(IMainFrame* frame)
 {
     OnCreate(frame);
-    // The start-up check for changed remote files joins here once the document link exists.
+    // The start-up check for changed remote files, asked for by IsUpdateOnStart, joins here once the document link
+    // exists.
 }
 
 void CPathView::OnCreate(IMainFrame*)
 {
     m_viewHolder = new CFileBrowserViewCtrl(this);
-    // The property sets and the settings page are registered here once the property manager has joined.
+    m_propertyManager.RegisterPreferences();
     m_panel = HostMainFrame().GetDockManager()->AddPanel(L"Explorer", m_viewHolder, 0, 5);
     if (!m_panel)
         return;
@@ -285,8 +286,7 @@ void CPathView::Refresh()
 
 IPVPropertyManager* CPathView::GetPropertyManager()
 {
-    // The property grid's manager has not joined the component yet.
-    return nullptr;
+    return &m_propertyManager;
 }
 
 IPVThreadManager* CPathView::GetThreadManager()
