@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <set>
 
 #include <sys/socket.h>
 
@@ -362,7 +363,11 @@ bool CSFtpClient::ReadFolder(const std::wstring& resolved, const std::wstring& e
         LogSshError(errorPath);
         return false;
     }
+    // OpenSSH on some file systems sends a folder's entries a second time, in a later batch of the same listing.
+    std::set<std::string> seen;
     while (const CSftpAttributes entry{sftp_readdir(m_sftp.get(), folder.get())}) {
+        if (!seen.insert(entry->name).second)
+            continue;
         std::wstring name = FromEncoded8Bit(entry->name, kUtf8);
         if (name == L"." || name == L"..")
             continue;

@@ -35,9 +35,9 @@ TEST_F(SftpTest, EachLoginMethodConnects)
         bool useKey;
         bool lockedKey;
     };
-    for (const SCase& login : {SCase{"password", true, false, false}, SCase{"key", true, true, false},
-                               SCase{"key with pass phrase", true, true, true},
-                               SCase{"keyboard-interactive", false, false, false}}) {
+    for (const SCase& login :
+         {SCase{"password", true, false, false}, SCase{"key", true, true, false},
+          SCase{"key with pass phrase", true, true, true}, SCase{"keyboard-interactive", false, false, false}}) {
         SCOPED_TRACE(login.name);
         StartServer({login.passwordLogins, false});
         m_client = std::make_unique<CSFtpClient>(&m_owner);
