@@ -201,23 +201,6 @@ std::wstring RemoteTime(const QDateTime& time)
 
 } // namespace
 
-/// Keeps the manager's own writes from reaching the change handler, and ends on every way out.
-class CPVPropertyManager::CBusy {
-public:
-    explicit CBusy(CPVPropertyManager& manager) : m_manager(manager), m_wasBusy(manager.m_busy)
-    {
-        m_manager.m_busy = true;
-    }
-    ~CBusy() { m_manager.m_busy = m_wasBusy; }
-    CBusy(const CBusy&) = delete;
-    CBusy& operator=(const CBusy&) = delete;
-
-private:
-    CPVPropertyManager& m_manager;
-    /// A fill that an edit causes runs inside the handler, which stays busy after it.
-    bool m_wasBusy;
-};
-
 CPVPropertyManager::~CPVPropertyManager()
 {
     m_connections.clear();
@@ -501,15 +484,4 @@ void CPVPropertyManager::SetAvailable(const std::wstring& key, bool available)
 void CPVPropertyManager::Show(IPropertySet* set)
 {
     Grid().ShowPropertySet(NotNull(set));
-}
-
-void CPVPropertyManager::OnVariableChanged(IPreferenceVariable* variable)
-{
-    if (m_busy || !variable)
-        return;
-    // The flag ends with the handler on every way out, so that a refusal cannot leave the grid without effect.
-    const CBusy busy(*this);
-    // An edit that arrives after the shown item has left the tree has nothing to act on.
-    if (!ShownData())
-        return;
 }

@@ -66,16 +66,3 @@ int CConfigureLoadSave::LoadFromHostSettings(CConfigurations* holder)
     }
     return 1;
 }
-
-// The file form needs a text writer and an XML reader that this build does not have yet. No operation uses it: it
-// reports failure rather than pretend to have written or read anything.
-bool CConfigureLoadSave::SaveXml(const CConfigurations::CEntries& /*entries*/)
-{
-    return false;
-}
-
-int CConfigureLoadSave::LoadXml(CConfigurations* holder)
-{
-    holder->ClearConfigurations();
-    return 0;
-}

@@ -48,7 +48,7 @@ def make_handler(base, options):
             return super().pre_process_command(line, cmd, arg)
 
         def send_listing(self, path, cmd):
-            if options.stall_listing:
+            if options.stall_listing and cmd == "MLSD":
                 # The data connection is open and the transfer announced, but nothing ever arrives.
                 self.respond("150 File status okay. About to open data connection.")
                 return path
@@ -57,12 +57,12 @@ def make_handler(base, options):
             return path
 
         def ftp_LIST(self, path):
-            if options.listing or options.stall_listing:
+            if options.listing:
                 return self.send_listing(path, "LIST")
             return super().ftp_LIST(path)
 
         def ftp_NLST(self, path):
-            if options.listing or options.stall_listing:
+            if options.listing:
                 return self.send_listing(path, "NLST")
             return super().ftp_NLST(path)
 
@@ -75,7 +75,8 @@ def make_handler(base, options):
             if options.cut_after is None:
                 return super().ftp_RETR(file)
             fd = self.run_as_current_user(self.fs.open, file, "rb")
-            self.push_dtp_data(CutProducer(self, fd, options.cut_after), isproducer=True, file=fd, cmd="RETR")
+            # Without the file, pyftpdlib cannot send it whole by sendfile past the producer.
+            self.push_dtp_data(CutProducer(self, fd, options.cut_after), isproducer=True, cmd="RETR")
             return file
 
     if options.cert:
@@ -94,7 +95,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--listing", help="a file whose bytes every listing sends instead of the folder's")
-    parser.add_argument("--stall-listing", action="store_true")
+    parser.add_argument("--stall-listing", action="store_true", help="announces MLSD and then sends nothing")
     parser.add_argument("--cut-after", type=int, help="bytes of a download after which both connections are cut")
     parser.add_argument("--command-log", help="a file that receives every command line")
     options = parser.parse_args()
