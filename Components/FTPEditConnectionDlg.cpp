@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 QString Text(const wchar_t* value)
@@ -230,9 +232,9 @@ void CFTPEditConnectionDlg::OnBnClickedButtonFtpSelectlocaldir()
     m_baseFolder.clear();
 }
 
-bool CFTPEditConnectionDlg::IsNameFree(const std::wstring& name)
+std::optional<bool> CFTPEditConnectionDlg::IsNameFree(const std::wstring& name)
 {
-    bool isFree = false;
+    std::optional<bool> isFree;
     RunUserAction([&] {
         isFree = GetExplorerComponent(&HostApplication())
                      .get()
@@ -260,7 +262,10 @@ void CFTPEditConnectionDlg::accept()
     const QString label = Trimmed(m_label);
     if (label.isEmpty())
         return refuse("Label is empty");
-    if (!IsNameFree(ToWString(label)))
+    const std::optional<bool> isFree = IsNameFree(ToWString(label));
+    if (!isFree)
+        return;
+    if (!*isFree)
         return refuse("The connection with the same name already exists");
 
     const SPlatformRules& rules = Platform();

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CConnectionRecord;
@@ -38,7 +39,8 @@ private:
     void BuildRows();
     void Fill();
     void EnableForServerType();
-    bool IsNameFree(const std::wstring& name);
+    /// Empty when the explorer could not be asked; the person has been told then.
+    std::optional<bool> IsNameFree(const std::wstring& name);
 
     QComboBox* m_serverType = nullptr;
     QLineEdit* m_label = nullptr;
