@@ -269,11 +269,11 @@ void CFTPEditConnectionDlg::accept()
         return refuse("The connection with the same name already exists");
 
     const SPlatformRules& rules = Platform();
-    std::wstring localFolder = rules.WithSlashes(ToWString(Trimmed(m_localFolder)));
-    while (!localFolder.empty() && localFolder.back() == L'/')
-        localFolder.pop_back();
+    QString localFolder = ToQString(rules.WithSlashes(ToWString(Trimmed(m_localFolder))));
+    while (localFolder.endsWith(u'/'))
+        localFolder.chop(1);
     if (localFolder.size() < 2)
-        localFolder = ToWString(QDir::tempPath() + u'/' + label);
+        localFolder = QDir::tempPath() + u'/' + label;
 
     CConnectionRecord& record = *m_record;
     record.SetProperty(Key::kConnectionType, ToWString(m_serverType->currentText()));
@@ -286,7 +286,7 @@ void CFTPEditConnectionDlg::accept()
     record.SetProperty(Key::kPassword, ToWString(Trimmed(m_password)));
     record.SetProperty(Key::kConnectionName, ToWString(label));
     record.SetProperty(Key::kRemoteFolder, ToWString(Trimmed(m_remoteFolder).replace(u'\\', u'/')));
-    record.SetProperty(Key::kLocalFolder, localFolder);
+    record.SetProperty(Key::kLocalFolder, ToWString(localFolder));
     record.SetProperty(Key::kPassiveMode, m_passiveMode->isChecked() ? Value::kTrue : Value::kFalse);
     record.SetProperty(Key::kPrivateKey, rules.WithSlashes(ToWString(Trimmed(m_privateKey))));
     QDialog::accept();
