@@ -189,7 +189,7 @@ void CPathView::OnCreate(IMainFrame*)
 {
     m_updateManager->Init(this, HostApplication().GetSettingsStore()->GetWorkspaceState()->GetOpenFiles());
     m_viewHolder = new CFileBrowserViewCtrl(this);
-    // The property sets and the settings page are registered here once the property manager has joined.
+    m_propertyManager.RegisterPreferences();
     m_panel = HostMainFrame().GetDockManager()->AddPanel(L"Explorer", m_viewHolder, 0, 5);
     if (!m_panel)
         return;
@@ -295,8 +295,7 @@ void CPathView::Refresh()
 
 IPVPropertyManager* CPathView::GetPropertyManager()
 {
-    // The property grid's manager has not joined the component yet.
-    return nullptr;
+    return &m_propertyManager;
 }
 
 IPVThreadManager* CPathView::GetThreadManager()

@@ -86,7 +86,9 @@ void CFSManager::CreateNew(CFSTreeItem* node, int isFolder)
 
 void CFSManager::Paste(const std::vector<ITreeItem*>& sources, CFSTreeItem* target)
 {
-    if (!NotNull(target)->IsFolder())
+    // A folder dropped onto a file inside it goes into the file's folder, but to the user it went below itself.
+    const CFSTreeItem* given = NotNull(target);
+    if (!target->IsFolder())
         target = NotNull(target->GetParentNode());
 
     // A source that has left the tree, even one that a command still keeps in memory, is no longer the entry the user
@@ -109,7 +111,7 @@ void CFSManager::Paste(const std::vector<ITreeItem*>& sources, CFSTreeItem* targ
     CAbstractItems data;
     for (const std::shared_ptr<CFSTreeItem>& source : kept) {
         if (target->IsDescendantOf(source.get())) {
-            const std::wstring where = source.get() == target ? L"' into itself" : L"' into child directory";
+            const std::wstring where = source.get() == given ? L"' into itself" : L"' into child directory";
             ShowWarning(L"Cannot copy directory '" + source->GetName() + where);
             return;
         }

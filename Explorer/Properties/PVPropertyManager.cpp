@@ -176,15 +176,6 @@ bool IsSftp(const CConnectionRecord& record)
     return record.GetProperty(Key::kConnectionType) == Value::kSftp;
 }
 
-/// A mode as the grid shows it: 755, 055, 007.
-std::wstring ModeDigits(int mode)
-{
-    std::wstring digits = IntToWString(mode);
-    if (mode >= 0 && mode < 100)
-        digits.insert(0, mode < 10 ? L"00" : L"0");
-    return digits;
-}
-
 /// Where a file system keeps no time of birth, the last change of the entry's metadata stands for it.
 QDateTime CreationTime(const QFileInfo& info)
 {
@@ -200,23 +191,6 @@ std::wstring RemoteTime(const QDateTime& time)
 }
 
 } // namespace
-
-/// Keeps the manager's own writes from reaching the change handler, and ends on every way out.
-class CPVPropertyManager::CBusy {
-public:
-    explicit CBusy(CPVPropertyManager& manager) : m_manager(manager), m_wasBusy(manager.m_busy)
-    {
-        m_manager.m_busy = true;
-    }
-    ~CBusy() { m_manager.m_busy = m_wasBusy; }
-    CBusy(const CBusy&) = delete;
-    CBusy& operator=(const CBusy&) = delete;
-
-private:
-    CPVPropertyManager& m_manager;
-    /// A fill that an edit causes runs inside the handler, which stays busy after it.
-    bool m_wasBusy;
-};
 
 CPVPropertyManager::~CPVPropertyManager()
 {
@@ -454,6 +428,17 @@ void CPVPropertyManager::CheckLocalFolder(IPreferenceVariable* variable)
         ShowWarning(Localised("Default local folder is not exists") + "!");
 }
 
+std::wstring CPVPropertyManager::ModeDigits(int mode)
+{
+    // A server's own letters, such as those of an MLSD listing, have no mode to show.
+    if (mode < 0)
+        return {};
+    std::wstring digits = IntToWString(mode);
+    if (mode < 100)
+        digits.insert(0, mode < 10 ? L"00" : L"0");
+    return digits;
+}
+
 void CPVPropertyManager::Remember(QB::Explorer::CAbstractData* data, CConnectionRecord* record,
                                   QB::Explorer::IInetClient* client, CFTPFS* fileSystem)
 {
@@ -501,15 +486,4 @@ void CPVPropertyManager::SetAvailable(const std::wstring& key, bool available)
 void CPVPropertyManager::Show(IPropertySet* set)
 {
     Grid().ShowPropertySet(NotNull(set));
-}
-
-void CPVPropertyManager::OnVariableChanged(IPreferenceVariable* variable)
-{
-    if (m_busy || !variable)
-        return;
-    // The flag ends with the handler on every way out, so that a refusal cannot leave the grid without effect.
-    const CBusy busy(*this);
-    // An edit that arrives after the shown item has left the tree has nothing to act on.
-    if (!ShownData())
-        return;
 }

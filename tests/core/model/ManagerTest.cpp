@@ -18,9 +18,9 @@ bool Has(const Lines& lines, const std::wstring& line)
 }
 
 // root / dir / inner, root / other (never listed), root / file.
-class Manager : public ModelTest {
+class ModelManager : public ModelTest {
 protected:
-    Manager()
+    ModelManager()
     {
         fs->disk[L"root"] = {{L"dir", 1}, {L"other", 1}, {L"file", 0}};
         fs->disk[L"root/dir"] = {{L"inner", 0}};
@@ -36,9 +36,9 @@ protected:
 };
 
 // The servers root with connections below it, each with a file system of its own.
-class Servers : public ModelTest {
+class ModelServers : public ModelTest {
 protected:
-    Servers()
+    ModelServers()
     {
         Rebuild(new CTestFS(QB::Explorer::kServersFS, L"FTP/SFTP Servers"));
         for (const wchar_t* name : {L"site", L"mirror"})
@@ -62,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(Manager, DeleteSkipsRootsAndEntriesInsideOthers)
+TEST_F(ModelManager, DeleteSkipsRootsAndEntriesInsideOthers)
 {
     Dir()->Delete({Root()});
     EXPECT_TRUE(fs->calls.empty());
@@ -72,14 +72,14 @@ TEST_F(Manager, DeleteSkipsRootsAndEntriesInsideOthers)
     EXPECT_EQ(ChildNames(Root()), Lines{L"other"});
 }
 
-TEST_F(Manager, DeleteWithANullEntryDeletesNothing)
+TEST_F(ModelManager, DeleteWithANullEntryDeletesNothing)
 {
     Dir()->Delete({File(), nullptr});
     EXPECT_TRUE(fs->calls.empty());
     EXPECT_EQ(ChildNames(Root()).size(), 3u);
 }
 
-TEST_F(Manager, DeletedEntriesLeaveThroughTheListingOfTheirFolders)
+TEST_F(ModelManager, DeletedEntriesLeaveThroughTheListingOfTheirFolders)
 {
     Dir()->Delete({Inner(), File()});
     EXPECT_EQ(fs->calls, (Lines{L"delete inner,file", L"list root/dir 0", L"list root 0"}));
@@ -88,20 +88,20 @@ TEST_F(Manager, DeletedEntriesLeaveThroughTheListingOfTheirFolders)
     EXPECT_TRUE(Has(Events(), L"remove file"));
 }
 
-TEST_F(Manager, PasteCopiesASourceInsideAnEarlierOneWithIt)
+TEST_F(ModelManager, PasteCopiesASourceInsideAnEarlierOneWithIt)
 {
     Other()->Paste({Dir(), Inner()});
     Other()->Paste({Inner(), Dir()});
     EXPECT_EQ(fs->calls, (Lines{L"list root/other 0", L"paste dir > root/other", L"paste inner,dir > root/other"}));
 }
 
-TEST_F(Manager, PasteOntoAFileGoesIntoItsFolder)
+TEST_F(ModelManager, PasteOntoAFileGoesIntoItsFolder)
 {
     File()->Paste({Inner()});
     EXPECT_EQ(fs->calls, Lines{L"paste inner > root"});
 }
 
-TEST_F(Manager, RenamingAFolderKeepsItsNodeAndAFileGetsANewOne)
+TEST_F(ModelManager, RenamingAFolderKeepsItsNodeAndAFileGetsANewOne)
 {
     CFSTreeItem* dir = Dir();
     dir->Rename(L"moved");
@@ -120,13 +120,13 @@ TEST_F(Manager, RenamingAFolderKeepsItsNodeAndAFileGetsANewOne)
     EXPECT_FALSE(Has(Events(), L"image renamed"));
 }
 
-TEST_F(Manager, RenameWithRelistListsTheFolderRecursively)
+TEST_F(ModelManager, RenameWithRelistListsTheFolderRecursively)
 {
     fs->OnItemRenamed(Dir()->GetData(), L"dir", 1);
     EXPECT_EQ(fs->calls, (Lines{L"list root 0", L"list root/dir 1"}));
 }
 
-TEST_F(Manager, ANewEntryIsMarkedListedAndEdited)
+TEST_F(ModelManager, ANewEntryIsMarkedListedAndEdited)
 {
     manager->CreateNew(Other(), 1);
     EXPECT_EQ(fs->calls, (Lines{L"list root/other 0", L"create root/other 1", L"list root/other 0"}));
@@ -143,7 +143,7 @@ TEST_F(Manager, ANewEntryIsMarkedListedAndEdited)
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(Manager, FindsLoadedNodesByPathInAnyCase)
+TEST_F(ModelManager, FindsLoadedNodesByPathInAnyCase)
 {
     std::vector<CAbstractData*> found;
     manager->FindItemsByPath(L"ROOT/Dir/INNER", found);
@@ -154,7 +154,7 @@ TEST_F(Manager, FindsLoadedNodesByPathInAnyCase)
     EXPECT_TRUE(found.empty());
 }
 
-TEST_F(Manager, SizesAndExtensionsOfFilesOnly)
+TEST_F(ModelManager, SizesAndExtensionsOfFilesOnly)
 {
     EXPECT_EQ(manager->GetSize(Dir()), -1);
     EXPECT_EQ(manager->GetSize(File()), -1);
@@ -165,7 +165,7 @@ TEST_F(Manager, SizesAndExtensionsOfFilesOnly)
     EXPECT_EQ(manager->GetExtension(File()), L"");
 }
 
-TEST_F(Manager, ForeignEntriesGetNoMenuAndOpenNothing)
+TEST_F(ModelManager, ForeignEntriesGetNoMenuAndOpenNothing)
 {
     EXPECT_THROW(manager->GetNoItemContextMenu(nullptr, nullptr, {}), CMenuCannotBeShown);
     EXPECT_THROW(manager->GetContextMenu({File(), nullptr}, nullptr, {}), CMenuCannotBeShown);
@@ -177,7 +177,15 @@ TEST_F(Manager, ForeignEntriesGetNoMenuAndOpenNothing)
     EXPECT_THROW(ContainsItem(nullptr, {}), CNullException);
 }
 
-TEST_F(Manager, BusyFlag)
+TEST_F(ModelManager, TheHostsDocumentUploadGoesIntoTheFolderOfAFile)
+{
+    manager->UploadToItem(Inner(), L"saved/inner");
+    manager->UploadToItem(Dir(), L"saved/other");
+    EXPECT_THROW(manager->UploadToItem(Dir(), L""), CEmptyStringException);
+    EXPECT_EQ(fs->calls, (Lines{L"upload saved/inner > root/dir", L"upload saved/other > root/dir"}));
+}
+
+TEST_F(ModelManager, BusyFlag)
 {
     EXPECT_EQ(manager->IsBusy(), 0);
     manager->SetBusy();
@@ -188,7 +196,7 @@ TEST_F(Manager, BusyFlag)
     EXPECT_THROW(manager->GetExplorer(), CNullException);
 }
 
-TEST_F(Servers, AConnectionGetsItsOwnManagerBelowTheServersRoot)
+TEST_F(ModelServers, AConnectionGetsItsOwnManagerBelowTheServersRoot)
 {
     CFSTreeItem* site = AddConnection(L"site", {{L"index.html", 0}});
     EXPECT_TRUE(Has(Events(), L"add item site"));
@@ -205,7 +213,7 @@ TEST_F(Servers, AConnectionGetsItsOwnManagerBelowTheServersRoot)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Servers, ListingAConnectionShowsTheBusyCursorUntilItArrives)
+TEST_F(ModelServers, ListingAConnectionShowsTheBusyCursorUntilItArrives)
 {
     fs->OnAddConnection(Root()->GetData(), &records[L"site"]);
     Child(Root(), L"site")->Expand();
@@ -215,14 +223,14 @@ TEST_F(Servers, ListingAConnectionShowsTheBusyCursorUntilItArrives)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Servers, AnOpenedRemoteFileIsLinkedToItsConnection)
+TEST_F(ModelServers, AnOpenedRemoteFileIsLinkedToItsConnection)
 {
     CFSTreeItem* site = AddConnection(L"site", {{L"index.html", 0}});
     Child(site, L"index.html")->Open();
     EXPECT_EQ(hub.links, Lines{L"FTP/SFTP Servers/site/index.html @ copies/index.html"});
 }
 
-TEST_F(Servers, UploadsAndDownloadsBeginNewBatches)
+TEST_F(ModelServers, UploadsAndDownloadsBeginNewBatches)
 {
     CFSTreeItem* site = AddConnection(L"site", {{L"index.html", 0}});
     CFSManager* connection = site->GetFSManager();
@@ -243,7 +251,7 @@ TEST_F(Servers, UploadsAndDownloadsBeginNewBatches)
     EXPECT_FALSE(Has(fs->calls, L"reset batch"));
 }
 
-TEST_F(Servers, ConnectionStateAndPropertiesReachTheViews)
+TEST_F(ModelServers, ConnectionStateAndPropertiesReachTheViews)
 {
     CFSTreeItem* site = AddConnection(L"site", {{L"index.html", 0}});
     ClearRecords();
@@ -252,7 +260,7 @@ TEST_F(Servers, ConnectionStateAndPropertiesReachTheViews)
     EXPECT_EQ(Events(), (Lines{L"image site", L"property index.html"}));
 }
 
-TEST_F(Servers, RenamingAConnectionRootTellsTheServersRoot)
+TEST_F(ModelServers, RenamingAConnectionRootTellsTheServersRoot)
 {
     CFSTreeItem* site = AddConnection(L"site", {});
     ClearRecords();
@@ -262,7 +270,7 @@ TEST_F(Servers, RenamingAConnectionRootTellsTheServersRoot)
     EXPECT_TRUE(hub.connections[0]->queued.empty());
 }
 
-TEST_F(Servers, ADeletedConnectionGoesAtOnceAndItsLaterReportsReachNoNode)
+TEST_F(ModelServers, ADeletedConnectionGoesAtOnceAndItsLaterReportsReachNoNode)
 {
     CFSTreeItem* site = AddConnection(L"site", {{L"index.html", 0}});
     CTestFS* siteFS = hub.connections[0];
@@ -286,7 +294,7 @@ TEST_F(Servers, ADeletedConnectionGoesAtOnceAndItsLaterReportsReachNoNode)
     EXPECT_EQ(CTestData::live, before - 1);
 }
 
-TEST_F(Servers, StopThreadsStopsEveryConnectionBeforeTheServersRoot)
+TEST_F(ModelServers, StopThreadsStopsEveryConnectionBeforeTheServersRoot)
 {
     AddConnection(L"site", {});
     AddConnection(L"mirror", {});
@@ -295,4 +303,22 @@ TEST_F(Servers, StopThreadsStopsEveryConnectionBeforeTheServersRoot)
         each->onStop = [&order, each] { order.push_back(each->calls.back()); };
     manager->StopThreads();
     EXPECT_EQ(order, (Lines{L"stop site", L"stop mirror", L"stop FTP/SFTP Servers"}));
+}
+
+TEST_F(ModelServers, RefreshTreeListsEachNodeByItsOwnFileSystem)
+{
+    CFSTreeItem* site = AddConnection(L"site", {{L"htdocs", 1}});
+    CTestFS* siteFS = hub.connections[0];
+    // The servers root lists its connections, so its merge keeps their roots.
+    fs->disk[L"FTP/SFTP Servers"] = {{L"site", 1}};
+    Root()->Expand();
+    ASSERT_EQ(Child(Root(), L"site"), site);
+    Child(site, L"htdocs")->Expand();
+    siteFS->Deliver();
+    ClearRecords();
+    siteFS->calls.clear();
+
+    Root()->RefreshTree();
+    EXPECT_EQ(fs->calls, Lines{L"list FTP/SFTP Servers 0"});
+    EXPECT_EQ(siteFS->calls, (Lines{L"list FTP/SFTP Servers/site 0", L"list FTP/SFTP Servers/site/htdocs 0"}));
 }

@@ -191,6 +191,11 @@ void CTestFS::DownloadTo(CAbstractData* item, const std::wstring& folder, int)
     calls.push_back(L"download " + item->GetName() + L" > " + folder);
 }
 
+void CTestFS::UploadFile(CAbstractData* folder, const std::wstring& localPath)
+{
+    calls.push_back(L"upload " + localPath + L" > " + GetFullPath(folder));
+}
+
 void CRecordingEvents::OnAddList(const std::vector<ITreeItem*>& items)
 {
     std::wstring names;

@@ -94,6 +94,7 @@ public:
     void ResetBatchAnswer() override { calls.push_back(L"reset batch"); }
     void UploadFiles(QB::Explorer::CAbstractData* folder, const std::vector<std::wstring>& paths, int) override;
     void DownloadTo(QB::Explorer::CAbstractData* item, const std::wstring& folder, int) override;
+    void UploadFile(QB::Explorer::CAbstractData* folder, const std::wstring& localPath) override;
 
     void SetRecord(CConnectionRecord* record) { m_record = record; }
 

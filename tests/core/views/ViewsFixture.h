@@ -6,6 +6,7 @@
 #include "Explorer/Views/ExplTreeCtrl.h"
 #include "Explorer/Views/FileBrowserTableCtrl.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
+#include "Host/ComponentHost.h"
 #include "SDK/Command.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,9 @@ protected:
 
     static QDateTime Day(int day);
 
-    std::shared_ptr<CPathView> m_component;
+    std::unique_ptr<CComponentHost> m_host;
+    /// Owned by the host's list of components.
+    CPathView* m_component = nullptr;
     CMemoryFS* m_servers = nullptr;
     CMemoryFS* m_local = nullptr;
 };

@@ -52,7 +52,7 @@ TEST_F(CViewsTest, BothViewsSortInEachOfTheEightOrders)
         {CmdSortByDateDesc, {"img", "css", "[..]", "a.TXT", "b.txt", "c.log"}},
     };
     ShowInTable(L"/C/site");
-    CSortByCmd sortEntry(m_component.get(), L"Size", CmdSortBySize, {});
+    CSortByCmd sortEntry(m_component, L"Size", CmdSortBySize, {});
     for (const SOrder& order : orders) {
         SCOPED_TRACE(order.command);
         m_component->OnCommand(order.command);
@@ -73,8 +73,8 @@ TEST_F(CViewsTest, HeaderClicksTurnTheOrderAndTheTableShowsSizesInFull)
     ShowInTable(L"/C/site");
     QHeaderView& header = *Table().header();
     auto clickColumn = [&](int column) {
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(header.sectionViewportPosition(column) + 4, header.height() / 2));
+        const int x = header.sectionViewportPosition(column) + header.sectionSize(column) / 2;
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header.height() / 2));
     };
     // The header lays its sections out when it has been shown.
     QApplication::processEvents();

@@ -297,3 +297,22 @@ TEST(PropertyManagerLife, NothingIsAskedOfTheHostBeforeRegistrationAndTheSetsGoB
     for (const CPropertySet::SRow& row : connectionSet->Rows())
         row.variable->SetString(L"after the end", 0, 0);
 }
+
+TEST_F(PropertyManager, AnEditOfAConnectionThatIsNotInTheTreeChangesNothing)
+{
+    CConnectionRecord record = Connection(L"FTP");
+    const CConnectionRecord::CProperties before = record.GetProperties();
+    m_manager.FillConnectionSet(nullptr, &record);
+    auto* host = qobject_cast<QLineEdit*>(Grid().EditorOf(L"ftp:host"));
+    ASSERT_NE(host, nullptr);
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, "elsewhere.example");
+    QTest::keyClick(host, Qt::Key_Return);
+    EXPECT_EQ(Row(L"ftp:host").GetString(), L"elsewhere.example");
+    EXPECT_EQ(record.GetProperties(), before);
+
+    // The handler is not left busy: the next fill and edit run as usual.
+    m_manager.FillConnectionSet(nullptr, &record);
+    EXPECT_EQ(Row(L"ftp:host").GetString(), L"example.org");
+}
