@@ -82,6 +82,7 @@ private:
     void MoveSubtree(QB::Explorer::CAbstractData* folder, const std::wstring& oldPath, const std::wstring& newPath);
     /// The name of a new entry that no entry of the folder has yet.
     static std::wstring FreeName(const std::wstring& folder, const std::wstring& base, const std::wstring& suffix);
+    void EnsureMenus();
     void ShowMenu(QB::SDK::IContextMenu* menu, const QPoint& point);
     void FillMenu(QB::SDK::IMenu* menu, bool forItems);
 
