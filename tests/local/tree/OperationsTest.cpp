@@ -197,3 +197,26 @@ TEST_F(LocalTreeOperations, ThePropertyListNamesWhatEachKindOfEntryHas)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LocalTreeOperations, TheClipboardKnowsTheNodesWhileTheyAreInTheTree)
+{
+    Write("c/a.txt", "x");
+    Write("c/b.txt", "x");
+    CFSTreeItem* a = Node("c/a.txt");
+    CFSTreeItem* b = Node("c/b.txt");
+    const std::map<std::wstring, CItemHandle> items{{a->GetFullPath(), a->GetHandle()},
+                                                    {b->GetFullPath(), b->GetHandle()}};
+    ASSERT_TRUE(LocalDisk().CopyToClipboard({b->GetFullPath(), a->GetFullPath(), L"/elsewhere"}, items));
+    QFile::remove(QPath("c/b.txt"));
+    Node("c")->RefreshItem();
+
+    std::vector<std::wstring> others;
+    std::vector<QB::Explorer::ITreeItem*> known;
+    LocalDisk().GetClipboardFiles(others, known);
+    EXPECT_EQ(others, std::vector<std::wstring>{L"/elsewhere"});
+    EXPECT_EQ(known, (std::vector<QB::Explorer::ITreeItem*>{a, nullptr})) << "a node that left the tree is null";
+}
+
+} // namespace
