@@ -105,6 +105,7 @@ void CClientBase::Abandon()
     m_gui->Abandon();
     m_guiHop.Close();
     DropBlockingCalls(m_guiHop);
+    OnAbandoned();
 }
 
 void CClientBase::LogLine(const std::wstring& message, EMessageLevel level, const std::wstring& path)

@@ -80,6 +80,9 @@ protected:
     QB::Explorer::IClientsGUI& Gui() { return *m_gui; }
     /// Every wait for the network ends when this turns true.
     bool IsAbandoned() const { return m_abandoned; }
+    /// Called in the GUI thread once the client is abandoned, while an operation may still run, so that a client whose
+    /// library blocks in its own waits can break them off.
+    virtual void OnAbandoned() {}
     /// Whether the user has asked the host to stop, or the client is abandoned.
     bool IsStopped() const { return m_abandoned || m_gui->IsCancelled(); }
     /// For a connection that is found dead. Tells nobody.
@@ -89,6 +92,8 @@ protected:
     /// The first of nameFor(1), nameFor(2) and so on that is absent; nothing when that cannot be found out.
     static std::optional<std::wstring> FindFreePath(const std::function<std::wstring(int)>& nameFor,
                                                     const std::function<EPresence(const std::wstring&)>& presenceOf);
+    /// The path of a numbered copy: "/www/index(1).html", "/www/README(1)"; a folder's number goes at its end.
+    static std::wstring CopyName(const std::wstring& path, bool isFolder, int number);
 
 private:
     /// Replaces the connection that there may be, and logs its start and its outcome.

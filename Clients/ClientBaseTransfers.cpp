@@ -161,14 +161,19 @@ CClientBase::EDecision CClientBase::DecideOnFile(STransfer& file, const SEntryIn
 CClientBase::EDecision CClientBase::TurnIntoCopy(STransfer& entry, bool isFolder)
 {
     std::wstring& target = entry.Target();
-    const size_t place = isFolder ? target.size() : FindEndOfStem(target);
     const std::optional<std::wstring> copy =
-        FindFreePath([&](int number) { return std::wstring(target).insert(place, L'(' + IntToWString(number) + L')'); },
+        FindFreePath([&](int number) { return CopyName(target, isFolder, number); },
                      [&](const std::wstring& path) { return GetInfo(path, entry.download, isFolder).presence; });
     if (!copy)
         return EDecision::Fail;
     target = *copy;
     return EDecision::Write;
+}
+
+std::wstring CClientBase::CopyName(const std::wstring& path, bool isFolder, int number)
+{
+    const size_t place = isFolder ? path.size() : FindEndOfStem(path);
+    return std::wstring(path).insert(place, L'(' + IntToWString(number) + L')');
 }
 
 std::optional<std::wstring> CClientBase::FindFreePath(const std::function<std::wstring(int)>& nameFor,

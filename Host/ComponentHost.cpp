@@ -117,7 +117,6 @@ void CComponentHost::Start()
     if (m_started)
         return;
     m_started = true;
-    CCommandAction::StartCommands();
     InitComponents();
     LoadSettings();
     AnnounceMainFrame();

@@ -69,10 +69,10 @@ public:
 
     void Watch(const QString& path);
     void Unwatch(const QString& path);
-
-private:
+    /// What the watcher reports for a file that changed.
     void OnChanged(const QString& path);
 
+private:
     CDocumentManager& m_documents;
     QFileSystemWatcher* m_watcher;
     std::multiset<QString> m_busy;

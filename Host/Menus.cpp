@@ -17,7 +17,9 @@ using namespace QB::SDK;
 
 namespace {
 
-std::atomic<bool> g_commandsLive{true};
+// Commands made before the last stop belong to a component that is gone; those made later to a new one.
+std::atomic<int> g_generation{1};
+std::atomic<int> g_stoppedGeneration{0};
 
 class CActionUI final : public ICommandUI {
 public:
@@ -54,7 +56,8 @@ QString WithoutMnemonic(QString caption)
 
 } // namespace
 
-CCommandAction::CCommandAction(ICommand* command, QObject* parent) : QAction(parent), m_command(command)
+CCommandAction::CCommandAction(ICommand* command, QObject* parent)
+    : QAction(parent), m_command(command), m_generation(g_generation)
 {
     setText(Caption(command));
     const std::wstring description = command->GetDescription();
@@ -70,9 +73,14 @@ CCommandAction::~CCommandAction()
     m_command->Free();
 }
 
+bool CCommandAction::IsLive() const
+{
+    return m_generation > g_stoppedGeneration;
+}
+
 void CCommandAction::UpdateState()
 {
-    if (!g_commandsLive)
+    if (!IsLive())
         return;
     setEnabled(true);
     CActionUI ui(*this);
@@ -81,17 +89,12 @@ void CCommandAction::UpdateState()
 
 void CCommandAction::StopCommands()
 {
-    g_commandsLive = false;
-}
-
-void CCommandAction::StartCommands()
-{
-    g_commandsLive = true;
+    g_stoppedGeneration = g_generation.fetch_add(1);
 }
 
 void CCommandAction::Run()
 {
-    if (!g_commandsLive)
+    if (!IsLive())
         return;
     // An exception must not reach Qt's event loop; the component shows its own errors, so this is the last guard.
     try {

@@ -25,14 +25,16 @@ public:
     /// Asks the command for its state.
     void UpdateState();
 
-    /// From now on no command is asked or run, since the component that made them is gone. They are still freed.
+    /// From now on no command made so far is asked or run, since the component that made them is gone. They are still
+    /// freed. Commands made later are live.
     static void StopCommands();
-    static void StartCommands();
 
 private:
+    bool IsLive() const;
     void Run();
 
     QB::SDK::ICommand* m_command;
+    int m_generation;
 };
 
 /// Asks every command action of the widget for its state.

@@ -12,6 +12,7 @@
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "LocalFS/Disk/LocalFileItem.h"
+#include "LocalFS/LocalFSData.h"
 #include "SDK/Application.h"
 #include "SDK/Preferences.h"
 #include "SDK/PropertyGrid.h"
@@ -175,15 +176,6 @@ bool IsSftp(const CConnectionRecord& record)
     return record.GetProperty(Key::kConnectionType) == Value::kSftp;
 }
 
-/// A mode as the grid shows it: 755, 055, 007.
-std::wstring ModeDigits(int mode)
-{
-    std::wstring digits = IntToWString(mode);
-    if (mode >= 0 && mode < 100)
-        digits.insert(0, mode < 10 ? L"00" : L"0");
-    return digits;
-}
-
 /// Where a file system keeps no time of birth, the last change of the entry's metadata stands for it.
 QDateTime CreationTime(const QFileInfo& info)
 {
@@ -199,23 +191,6 @@ std::wstring RemoteTime(const QDateTime& time)
 }
 
 } // namespace
-
-/// Keeps the manager's own writes from reaching the change handler, and ends on every way out.
-class CPVPropertyManager::CBusy {
-public:
-    explicit CBusy(CPVPropertyManager& manager) : m_manager(manager), m_wasBusy(manager.m_busy)
-    {
-        m_manager.m_busy = true;
-    }
-    ~CBusy() { m_manager.m_busy = m_wasBusy; }
-    CBusy(const CBusy&) = delete;
-    CBusy& operator=(const CBusy&) = delete;
-
-private:
-    CPVPropertyManager& m_manager;
-    /// A fill that an edit causes runs inside the handler, which stays busy after it.
-    bool m_wasBusy;
-};
 
 CPVPropertyManager::~CPVPropertyManager()
 {
@@ -367,10 +342,8 @@ void CPVPropertyManager::FillLocalFileSet(QB::Explorer::CAbstractData* data)
 
 CPVPropertyManager::SLocalEntry CPVPropertyManager::LocalEntryOf(QB::Explorer::CAbstractData* data)
 {
-    // The local file system's path of an entry is the absolute path of its item.
     ValidateItem(data);
-    CLocalFileItem item(ToQString(NotNull(data->GetTreeItem())->GetFullPath()));
-    item.Refresh();
+    const CLocalFileItem item = NotNull(dynamic_cast<CLocalFSData*>(data))->GetFileItem();
     return {data->GetName(), item.GetTypeText(), item.GetAbsolutePath()};
 }
 
@@ -455,12 +428,23 @@ void CPVPropertyManager::CheckLocalFolder(IPreferenceVariable* variable)
         ShowWarning(Localised("Default local folder is not exists") + "!");
 }
 
+std::wstring CPVPropertyManager::ModeDigits(int mode)
+{
+    // A server's own letters, such as those of an MLSD listing, have no mode to show.
+    if (mode < 0)
+        return {};
+    std::wstring digits = IntToWString(mode);
+    if (mode < 100)
+        digits.insert(0, mode < 10 ? L"00" : L"0");
+    return digits;
+}
+
 void CPVPropertyManager::Remember(QB::Explorer::CAbstractData* data, CConnectionRecord* record,
                                   QB::Explorer::IInetClient* client, CFTPFS* fileSystem)
 {
     m_currentData = data;
-    const CFSTreeItem* node = data ? data->GetTreeItem() : nullptr;
-    m_currentItem = node ? node->GetHandle() : CItemHandle();
+    m_currentNode = data ? data->GetTreeItem() : nullptr;
+    m_currentItem = m_currentNode ? m_currentNode->GetHandle() : CItemHandle();
     m_currentRecord = record;
     m_currentClient = client;
     m_currentFS = fileSystem;
@@ -468,9 +452,12 @@ void CPVPropertyManager::Remember(QB::Explorer::CAbstractData* data, CConnection
 
 QB::Explorer::CAbstractData* CPVPropertyManager::ShownData() const
 {
-    // The record, client and file system belong to the node's connection and live as long as the node is in the tree.
-    auto* node = dynamic_cast<CFSTreeItem*>(m_currentItem.Get());
-    return node && node->GetData() == m_currentData ? m_currentData : nullptr;
+    // The handle goes null when the node leaves the tree, and the data, record, client and file system of a node that
+    // is in the tree are alive.
+    QB::Explorer::ITreeItem* node = m_currentItem.Get();
+    if (!node || node != static_cast<QB::Explorer::ITreeItem*>(m_currentNode))
+        return nullptr;
+    return m_currentNode->GetData() == m_currentData ? m_currentData : nullptr;
 }
 
 IPreferenceVariable* CPVPropertyManager::Variable(const std::wstring& key) const
@@ -499,15 +486,4 @@ void CPVPropertyManager::SetAvailable(const std::wstring& key, bool available)
 void CPVPropertyManager::Show(IPropertySet* set)
 {
     Grid().ShowPropertySet(NotNull(set));
-}
-
-void CPVPropertyManager::OnVariableChanged(IPreferenceVariable* variable)
-{
-    if (m_busy || !variable)
-        return;
-    // The flag ends with the handler on every way out, so that a refusal cannot leave the grid without effect.
-    const CBusy busy(*this);
-    // An edit that arrives after the shown item has left the tree has nothing to act on.
-    if (!ShownData())
-        return;
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 class CConnectionRecord;
+class CFSManager;
+class CFSTreeItem;
+class QString;
 class CFTPFS;
 
 namespace QB::SDK {
@@ -85,7 +88,22 @@ public:
     void CheckLocalFolder(QB::SDK::IPreferenceVariable* variable);
 
 private:
-    class CBusy;
+    /// Keeps the manager's own writes from reaching the change handler, and ends on every way out.
+    class CBusy {
+    public:
+        explicit CBusy(CPVPropertyManager& manager) : m_manager(manager), m_wasBusy(manager.m_busy)
+        {
+            m_manager.m_busy = true;
+        }
+        ~CBusy() { m_manager.m_busy = m_wasBusy; }
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+
+    private:
+        CPVPropertyManager& m_manager;
+        /// A fill that an edit causes runs inside the handler, which stays busy after it.
+        bool m_wasBusy;
+    };
 
     /// What the FTP file set shows of one remote entry.
     struct SRemoteEntry {
@@ -110,6 +128,24 @@ private:
 
     static SLocalEntry LocalEntryOf(QB::Explorer::CAbstractData* data);
 
+    /// The manager of the shown item's parent node, which owns the connection list; null when there is none.
+    CFSManager* ParentManager() const;
+    /// Warns, then has the stored values shown again.
+    void Refuse(const QString& warning);
+    void OnConnectionEdited(QB::SDK::IPreferenceVariable& variable);
+    /// False, after refusing it, for a name that the connection cannot take.
+    bool AcceptConnectionName(QB::SDK::IPreferenceVariable& variable, std::wstring& name);
+    void OnPermissionEdited(QB::SDK::IPreferenceVariable& variable);
+    /// Has the client change the mode of the shown entry, or of every selected entry of its connection.
+    void ApplyMode(int mode, const std::wstring& permissions);
+    std::vector<std::wstring> PermissionTargets() const;
+    void RefusePermission(const char* warning);
+    /// A mode as the grid shows it: 755, 055, 007.
+    static std::wstring ModeDigits(int mode);
+    /// Writes a cleaned text back into the variable and stores it under the key.
+    void StoreCleaned(QB::SDK::IPreferenceVariable& variable, const std::wstring& typed, const std::wstring& cleaned,
+                      const std::wstring& key);
+
     void ShowConnection(const CConnectionRecord& record);
     void ShowRemoteEntry(const SRemoteEntry& entry, const CConnectionRecord& record);
     void ShowDrive(const SLocalEntry& entry);
@@ -133,6 +169,8 @@ private:
     CFTPFS* m_currentFS = nullptr;
     bool m_busy = false;
     QB::Explorer::CAbstractData* m_currentData = nullptr;
+    /// The node of the current data, to be used only while the handle says that it is in the tree.
+    CFSTreeItem* m_currentNode = nullptr;
     CItemHandle m_currentItem;
     CConnectionRecord* m_currentRecord = nullptr;
     QB::Explorer::IInetClient* m_currentClient = nullptr;

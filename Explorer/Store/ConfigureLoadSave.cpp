@@ -1,5 +1,7 @@
 #include "Explorer/Store/ConfigureLoadSave.h"
 
+#include "Explorer/Store/ConfigurationXml.h"
+
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"
 #include "SDK/Application.h"
@@ -67,15 +69,12 @@ int CConfigureLoadSave::LoadFromHostSettings(CConfigurations* holder)
     return 1;
 }
 
-// The file form needs a text writer and an XML reader that this build does not have yet. No operation uses it: it
-// reports failure rather than pretend to have written or read anything.
-bool CConfigureLoadSave::SaveXml(const CConfigurations::CEntries& /*entries*/)
+bool CConfigureLoadSave::SaveXml(const CConfigurations::CEntries& entries)
 {
-    return false;
+    return SaveConfigurationXml(m_fileName, entries);
 }
 
 int CConfigureLoadSave::LoadXml(CConfigurations* holder)
 {
-    holder->ClearConfigurations();
-    return 0;
+    return LoadConfigurationXml(m_fileName, holder);
 }

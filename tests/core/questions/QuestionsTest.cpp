@@ -1,9 +1,14 @@
 #include "DialogDriver.h"
 
 #include "Explorer/Common/Formatting.h"
+#include "Explorer/Common/HostServices.h"
 #include "Explorer/Questions/ClientsGUI.h"
+#include "Host/Progress.h"
 #include "Lib/Strings.h"
+#include "SDK/Application.h"
+#include "SDK/Preferences.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 
@@ -23,12 +28,14 @@ struct SSeen {
     std::map<QString, bool> shownButtons;
     std::map<QString, bool> enabledButtons;
     bool checkBoxShown = false;
+    QWidget* parent = nullptr;
 };
 
 SSeen Look(QDialog& dialog)
 {
     SSeen seen;
     seen.title = dialog.windowTitle();
+    seen.parent = dialog.parentWidget();
     for (QLabel* label : dialog.findChildren<QLabel*>())
         seen.labels << label->text();
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
@@ -124,6 +131,7 @@ TEST(OverwriteQuestion, ShowsBothFilesWithShortenedNamesSizesAndTimes)
     EXPECT_EQ(seen.labels, QStringList({"Overwrite: " + shortened, "1.50 Kb (1 536 bytes), 02.03.2024, 04:05:06",
                                         "With file: " + ToQString(whole) + "?", "512 bytes, 31.12.2023, 23:59:00"}));
     EXPECT_TRUE(seen.title.isEmpty());
+    EXPECT_EQ(seen.parent, HostMainWindow());
     EXPECT_FALSE(seen.checkBoxShown);
     EXPECT_TRUE(seen.enabledButtons["&Overwrite"]);
 }
@@ -248,6 +256,7 @@ TEST(CopyDirectoryQuestion, MergesOnlyTwoDifferentFolders)
         EXPECT_EQ(row.fromWorker ? AskFromWorker(ask) : ask(), AnswerCopyFolder);
         EXPECT_EQ(seen.enabledButtons["Merge &Folders"], row.mergeEnabled);
         EXPECT_EQ(seen.title, "Copy Directory");
+        EXPECT_EQ(seen.parent, HostMainWindow());
         EXPECT_EQ(seen.labels, QStringList("Folder '" + ToQString(row.existing) + "' allready exists"));
     }
 }
@@ -349,4 +358,79 @@ TEST(Names, LongOnesAreCutInTheMiddle)
     };
     for (const auto& row : cases)
         EXPECT_EQ(ShortenText(row.text, row.limit), row.shortened) << row.text.size();
+}
+
+namespace {
+
+QB::SDK::IPreferenceVariable& OverwritePreference()
+{
+    QB::SDK::IPreferenceManager& preferences = *HostApplication().GetPreferenceManager();
+    if (QB::SDK::IPreferenceVariable* variable = preferences.GetVariable(L"FTPSET:UploadConfirm"))
+        return *variable;
+    return *preferences.AddBoolVariable(L"FTPSET:UploadConfirm", preferences.GetPage(L"FTP, SFTP/Settings"), false,
+                                        L"Automatically overwrite files via FTP/SFTP", 0, -1, -1);
+}
+
+} // namespace
+
+TEST(OverwriteQuestion, AnAnswerStoresTheCheckBoxButCancelDoesNot)
+{
+    const struct {
+        const char* caption;
+        bool before;
+        bool tick;
+        int answer;
+        bool after;
+    } cases[] = {
+        {"&Skip", false, true, AnswerSkip, true},
+        {"&Overwrite", true, false, AnswerOverwrite, false},
+        {"Make &Copy", false, false, AnswerCopyFile, false},
+        {"Ski&p All", false, true, AnswerSkipAll, true},
+        {"&Cancel", false, true, kAnswerCancel, false},
+        {"&Cancel", true, false, kAnswerCancel, true},
+    };
+    CClientsGUI gui;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.caption << " " << row.tick);
+        OverwritePreference().SetBool(row.before, 0, 0);
+        SSeen seen;
+        CDialogDriver driver([&](QDialog& dialog) {
+            auto* box = dialog.findChild<QCheckBox*>();
+            ASSERT_NE(box, nullptr);
+            if (row.tick)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+            Click(row.caption, &seen)(dialog);
+        });
+        EXPECT_EQ(gui.AskOverwrite(L"/a", L"C:/a", 1, 2, kFirstTime, kSecondTime, kNoAnswerYet, 0, 0, 1), row.answer);
+        EXPECT_TRUE(seen.checkBoxShown);
+        EXPECT_EQ(OverwritePreference().GetBool(0, 0), row.after);
+    }
+}
+
+TEST(Progress, GoesToTheHostsDisplayFromEitherThread)
+{
+    CClientsGUI gui;
+    auto& progress = dynamic_cast<CProgress&>(HostProgress());
+    progress.Reset();
+    gui.StartProgress(L"not shown", 100, 1);
+    EXPECT_EQ(gui.IsProgressRunning(), 1);
+    gui.SetProgressPercent(40);
+    gui.UpdateProgress(5);
+    EXPECT_EQ(gui.IsCancelled(), 0);
+    progress.show();
+    QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+    EXPECT_NE(gui.IsCancelled(), 0);
+    gui.EndProgress();
+    EXPECT_EQ(gui.IsProgressRunning(), 0);
+
+    progress.Reset();
+    std::thread worker([&] {
+        gui.StartProgress({}, 100, 1);
+        gui.SetProgressPercent(100);
+    });
+    worker.join();
+    EXPECT_EQ(gui.IsProgressRunning(), 1);
+    EXPECT_EQ(progress.IsRunning(), 1);
+    gui.EndProgress();
+    EXPECT_EQ(progress.IsRunning(), 0);
 }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Clients/ClientBase.h"
+#include "Clients/FTP/FtpListing.h"
+#include "Clients/ServerParams.h"
+
+#include <memory>
+
+class CTransferProgress;
+
+/// FTP, and FTP over TLS, through libcurl. The connection is made in the GUI thread; the worker of the owning file
+/// system runs the operations. Every command names its path from the server's root, whatever the login folder, so
+/// that no operation depends on where an earlier one left the server.
+class CFtpClient : public CClientBase {
+public:
+    enum ETlsMode { TlsNone = 0, TlsSslExplicit = 1, TlsTlsExplicit = 2, TlsSslImplicit = 3 };
+
+    explicit CFtpClient(QB::Explorer::IClientOwner* owner);
+    ~CFtpClient() override;
+
+private:
+    struct SHandle;
+
+    bool OpenConnection(const CConnectionRecord& record) override;
+    void CloseConnection() override;
+    bool HasSession() const override;
+
+    bool ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) override;
+    bool Rename(const std::wstring& oldPath, const std::wstring& newName) override;
+    bool MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName) override;
+    bool MakeEmptyFile(const std::wstring& path, bool makeUnique, std::wstring* outName) override;
+    bool Remove(const std::wstring& path, bool isFolder) override;
+    bool SetMode(const std::wstring& path, int mode) override;
+
+    SEntryInfo GetRemoteInfo(const std::wstring& path, bool isFolder) override;
+    bool ListForDownload(CFileDataArray& out, const STransfer& folder) override;
+    bool MakeTargetFolder(const STransfer& folder, bool isMerge) override;
+    bool DownloadFile(const STransfer& file, qint64 size) override;
+    bool UploadFile(const STransfer& file, qint64 size) override;
+
+    /// Sets up the handle for the next request: the connection's own options and nothing of the last request.
+    void ResetHandle();
+    /// The base URL followed by the path from the server's root, whatever the login folder.
+    std::string UrlOf(const std::wstring& path) const;
+    /// Performs the request that the handle is set up for and keeps its result.
+    int Perform();
+    /// The text of the last result.
+    std::wstring LastError() const;
+    /// Sends the commands, after libcurl's own, with no transfer.
+    bool SendCommands(const std::vector<std::wstring>& commands, bool withoutBody);
+    /// FTP ends a command at a line break, so a path that holds one could carry commands of its own.
+    bool IsSendable(const std::wstring& path, const std::wstring& failure, const std::wstring& failurePath);
+
+    SEntryInfo GetFileInfo(const std::wstring& path);
+    SEntryInfo GetFolderInfo(const std::wstring& path);
+    bool ListQuietly(CFileDataArray& out, const std::wstring& folder);
+    bool ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path, const std::string& enter);
+    /// Notes whether the request failed because the folder could not be entered.
+    bool NoteRefusal(bool performed);
+    bool EnterFolder(const std::string& folderCommand);
+    bool CollectListing(const std::string& folderCommand, const char* command);
+    bool RemoveFolder(const std::wstring& path);
+    bool UploadEmptyFile(const std::wstring& path);
+
+    static size_t OnHeaderData(char* data, size_t size, size_t count, void* client);
+    static size_t OnListingData(char* data, size_t size, size_t count, void* client);
+    static size_t WriteToDevice(char* data, size_t size, size_t count, void* target);
+    static size_t ReadFromDevice(char* buffer, size_t size, size_t count, void* file);
+    static size_t ReadNothing(char* buffer, size_t size, size_t count, void* unused);
+    static int OnTransferProgress(void* client, qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal,
+                                  qint64 uploaded);
+
+    CServerParams m_server;
+    ETlsMode m_tlsMode = TlsNone;
+    std::unique_ptr<SHandle> m_handle;
+    EListingMode m_listingMode = EListingMode::Unknown;
+    /// Set while an operation lists a folder for its own use, which logs no progress.
+    bool m_quiet = false;
+    /// Set while an operation asks whether a folder is there, to which a folder that cannot be entered is an answer.
+    bool m_probing = false;
+    /// Whether the last listing failed because its folder could not be entered.
+    bool m_folderRefused = false;
+    /// The display of the file that is travelling, if any.
+    CTransferProgress* m_progress = nullptr;
+};

@@ -1,0 +1,155 @@
+#include "Clients/FTP/FtpHandle.h"
+
+#include "Clients/RemotePaths.h"
+#include "Lib/Strings.h"
+
+#include <QScopeGuard>
+#include <QThread>
+
+#include <mutex>
+
+using namespace QB::SDK;
+
+namespace {
+
+// One listing at a time in the whole process: the clients collect it into one shared text.
+struct SSharedListing {
+    std::mutex mutex;
+    bool busy = false;
+    QByteArray data;
+};
+
+SSharedListing& SharedListing()
+{
+    static SSharedListing listing;
+    return listing;
+}
+
+/// A listing whose data stalls gives up after this, so that it cannot keep every other connection from listing.
+constexpr long kListingStallSeconds = 60;
+
+} // namespace
+
+void AppendToSharedListing(const char* data, size_t size)
+{
+    SSharedListing& listing = SharedListing();
+    const std::lock_guard<std::mutex> lock(listing.mutex);
+    listing.data.append(data, static_cast<int>(size));
+}
+
+bool CFtpClient::ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder)
+{
+    ResetHandle();
+    out.Clear();
+    const std::wstring path = CleanRemotePath(folder);
+    if (!IsSendable(path, FromEncoded8Bit(curl_easy_strerror(CURLE_URL_MALFORMAT), kLocal8Bit), path))
+        return false;
+    const std::string enter = ToEncoded8Bit(L"CWD " + path, kUtf8);
+    if (!EnterFolder(enter)) {
+        if (!(m_folderRefused && m_probing))
+            LogError(LastError(), path);
+        return false;
+    }
+    if (!m_quiet)
+        Log(L"Retrieving directory listing " + path, LevelProgress);
+    if (!ListEnteredFolder(out, path, enter))
+        return false;
+    if (!m_quiet)
+        Log(L"Directory listing successfully", LevelSuccess);
+    return true;
+}
+
+bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path,
+                                   const std::string& enter)
+{
+    constexpr unsigned long kPauseMs = 50;
+    SSharedListing& listing = SharedListing();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(listing.mutex);
+            if (!listing.busy) {
+                listing.busy = true;
+                listing.data.clear();
+                break;
+            }
+        }
+        if (IsAbandoned())
+            return false;
+        QThread::msleep(kPauseMs);
+    }
+    m_handle->holdsListing = true;
+    const auto release = qScopeGuard([&] {
+        m_handle->holdsListing = false;
+        const std::lock_guard<std::mutex> lock(listing.mutex);
+        listing.data.clear();
+        listing.busy = false;
+    });
+
+    const bool listed = CollectListing(enter, "MLSD");
+    if (listed)
+        m_listingMode = EListingMode::Mlsd;
+    else if (m_listingMode == EListingMode::Unknown && !m_folderRefused)
+        m_listingMode = EListingMode::LongList;
+    if (!listed && m_listingMode == EListingMode::LongList) {
+        {
+            const std::lock_guard<std::mutex> lock(listing.mutex);
+            listing.data.clear();
+        }
+        CollectListing(enter, "NLST -al");
+    }
+    if (m_handle->result != CURLE_OK) {
+        LogError(LastError(), path);
+        return false;
+    }
+
+    QString text;
+    {
+        // Decoded as a whole: a character may span two of the blocks in which it arrived.
+        const std::lock_guard<std::mutex> lock(listing.mutex);
+        text = QString::fromUtf8(listing.data);
+    }
+    ParseListing(
+        text, m_listingMode, path, out, [&](const std::wstring& line) { LogError(line, path); },
+        QDateTime::currentDateTime());
+    return true;
+}
+
+bool CFtpClient::EnterFolder(const std::string& folderCommand)
+{
+    // Only a quote command's reply is checked: libcurl reports a custom CWD as "couldn't retrieve", 250 or 550 alike.
+    ResetHandle();
+    return NoteRefusal(SendCommands({FromEncoded8Bit(folderCommand, kUtf8)}, true));
+}
+
+bool CFtpClient::NoteRefusal(bool performed)
+{
+    // A refused quote command can only be the CWD; it is told as libcurl tells a refused CWD of its own.
+    m_folderRefused = m_handle->result == CURLE_QUOTE_ERROR;
+    if (m_folderRefused)
+        m_handle->result = CURLE_REMOTE_ACCESS_DENIED;
+    return performed;
+}
+
+bool CFtpClient::CollectListing(const std::string& folderCommand, const char* command)
+{
+    ResetHandle();
+    CURL* const curl = m_handle->curl.get();
+    // The folder is entered again within the same request, since libcurl may open a new control connection between
+    // two requests; the listing then still shows that folder, or fails.
+    curl_slist* const list = curl_slist_append(nullptr, folderCommand.c_str());
+    m_handle->commands.reset(list);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, list);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kListingStallSeconds);
+    const bool listed = NoteRefusal(Perform() == CURLE_OK);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    return listed;
+}
+
+bool CFtpClient::ListQuietly(CFileDataArray& out, const std::wstring& folder)
+{
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    const auto restore = qScopeGuard([&] { m_quiet = wasQuiet; });
+    return ListFolder(out, folder);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Clients/ClientBase.h"
+#include "Clients/ServerParams.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct ssh_session_struct;
+struct sftp_session_struct;
+
+/// The client of an SSH server's SFTP subsystem. Its remote paths are relative to the user's home folder there: "/" is
+/// the home folder itself. Permissions are changed by running chmod, so an account without a shell cannot change them.
+///
+/// Before any credential is sent, the server's host key is checked against .ssh/known_hosts in the home folder that Qt
+/// reports; a key seen for the first time is added, a changed one refuses the connection.
+class CSFtpClient final : public CClientBase {
+public:
+    /// GUI thread.
+    explicit CSFtpClient(QB::Explorer::IClientOwner* owner);
+    ~CSFtpClient() override;
+
+    /// Also notices, without waiting, a connection that the server has closed while the client was idle.
+    int IsConnected(int unused) override;
+
+private:
+    struct SSshSessionFree {
+        void operator()(ssh_session_struct* session) const;
+    };
+    struct SSftpSessionFree {
+        void operator()(sftp_session_struct* session) const;
+    };
+
+    /// One entry of a remote folder as the server describes it.
+    struct SRemoteEntry {
+        std::wstring name;
+        /// The SFTP file type: 1 a file, 2 a folder, 3 a link.
+        int type = 0;
+        qint64 size = 0;
+        std::wstring permissions;
+        QDateTime modified;
+    };
+
+    void LogLine(const std::wstring& message, QB::SDK::EMessageLevel level, const std::wstring& path) override;
+    void OnAbandoned() override;
+
+    bool OpenConnection(const CConnectionRecord& record) override;
+    void CloseConnection() override;
+    bool HasSession() const override { return m_sftp && !m_connectionLost; }
+
+    bool ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) override;
+    bool IsLink(const CFileData& entry) const override;
+    bool Rename(const std::wstring& oldPath, const std::wstring& newName) override;
+    bool MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName) override;
+    bool MakeEmptyFile(const std::wstring& path, bool makeUnique, std::wstring* outName) override;
+    bool Remove(const std::wstring& path, bool isFolder) override;
+    bool SetMode(const std::wstring& path, int mode) override;
+
+    SEntryInfo GetRemoteInfo(const std::wstring& path, bool isFolder) override;
+    bool ListForDownload(CFileDataArray& out, const STransfer& folder) override;
+    bool MakeTargetFolder(const STransfer& folder, bool isMerge) override;
+    bool DownloadFile(const STransfer& file, qint64 size) override;
+    bool UploadFile(const STransfer& file, qint64 size) override;
+
+    /// 1 when the entry exists; the path is joined to the home folder as it is. The last two are not used.
+    int Exists(const std::wstring& path, int isFolder, int unused1 = 0, int unused2 = 0);
+    /// Runs a command with its input closed, and gives what it wrote to its error output and its exit status. 1 when
+    /// the command ran to its end.
+    int ExecCommand(const std::wstring& command, std::wstring* output, int* exitStatus = nullptr);
+
+    bool ConnectSocket();
+    bool CheckHostKey();
+    bool Authenticate();
+    bool AuthenticateByKey(const std::wstring& keyFile);
+    bool AuthenticateKeyboardInteractive();
+    bool StartSftp();
+    void FreeSessions();
+
+    /// The path on the server of a path below the home folder.
+    std::wstring Resolve(const std::wstring& path) const;
+    static std::string Encoded(const std::wstring& text);
+    std::wstring SshErrorText() const;
+    /// Logs the library's last error. One that says the connection has gone ends the connection instead, once the
+    /// running hook has let go of its handles (see Settle). Names of files never count for that.
+    void LogSshError(const std::wstring& path);
+    void LogSshText(const std::wstring& text, const std::wstring& path);
+    /// Logs the message, unless the library's last error says that the connection has gone.
+    void LogFailure(const std::wstring& message, const std::wstring& path);
+    static bool IsConnectionLostText(const std::wstring& text);
+    /// Runs the body of a hook, and then lets a connection go that the body found lost.
+    bool Settle(const std::function<bool()>& body);
+    /// Whether the last failure was the server's answer that the entry is there already.
+    bool FailedAsExisting(const std::string& resolved) const;
+
+    /// Reads a whole folder; false when it could not be opened or was cut off.
+    bool ReadFolder(const std::wstring& resolved, const std::wstring& errorPath, std::vector<SRemoteEntry>& out);
+    bool RemoveFolder(const std::wstring& path);
+    bool RemoveEntry(const std::wstring& path, bool isFolder);
+
+    CServerParams m_params;
+    std::wstring m_keyFile;
+    std::wstring m_home;
+    std::unique_ptr<ssh_session_struct, SSshSessionFree> m_ssh;
+    std::unique_ptr<sftp_session_struct, SSftpSessionFree> m_sftp;
+    /// The session's socket, which OnAbandoned shuts down to end the library's waits. -1 while there is none.
+    int m_socket = -1;
+    std::mutex m_socketLock;
+    /// Set when the library said that the connection has gone, until Settle has ended it.
+    bool m_connectionLost = false;
+};

@@ -1,0 +1,196 @@
+#include "Clients/SFTP/SFtpClient.h"
+
+#include "Clients/DownloadTarget.h"
+#include "Clients/RemotePaths.h"
+#include "Clients/SFTP/SshHandles.h"
+#include "Clients/TransferProgress.h"
+#include "Lib/Paths.h"
+#include "Lib/Strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+
+#include <optional>
+
+using namespace QB::SDK;
+
+namespace {
+
+/// One sftp_read or sftp_write each.
+constexpr int kBlockSize = 16384;
+constexpr mode_t kFileMode = 0666;
+
+} // namespace
+
+CClientBase::SEntryInfo CSFtpClient::GetRemoteInfo(const std::wstring& path, bool isFolder)
+{
+    const std::wstring resolved = Resolve(path);
+    const CSftpAttributes attributes(sftp_stat(m_sftp.get(), Encoded(resolved).c_str()));
+    if (!attributes) {
+        if (sftp_get_error(m_sftp.get()) == SSH_FX_NO_SUCH_FILE)
+            return {};
+        LogSshError(resolved);
+        return {EPresence::Unknown};
+    }
+    if (isFolder && attributes->type != SftpTypeDirectory)
+        return {};
+    return {EPresence::Present, static_cast<qint64>(attributes->size),
+            QDateTime::fromSecsSinceEpoch(attributes->mtime)};
+}
+
+bool CSFtpClient::ListForDownload(CFileDataArray& out, const STransfer& folder)
+{
+    return Settle([&] {
+        const std::wstring resolved = Resolve(folder.remote);
+        std::vector<SRemoteEntry> entries;
+        if (!ReadFolder(resolved, folder.local + L' ' + resolved, entries))
+            return false;
+        // In the server's order. A link travels as the file that it points to.
+        for (SRemoteEntry& entry : entries) {
+            std::wstring path = JoinRemotePath(folder.remote, entry.name);
+            out.Add(CFileData(std::move(entry.name), std::move(path), std::move(entry.permissions),
+                              entry.type == SftpTypeDirectory, entry.size, entry.modified));
+        }
+        return true;
+    });
+}
+
+bool CSFtpClient::MakeTargetFolder(const STransfer& folder, bool /*isMerge*/)
+{
+    if (!folder.download) {
+        if (!MakeFolder(folder.remote, false, false, nullptr)) {
+            LogError(L"Failed create dir " + folder.remote);
+            return false;
+        }
+        Log(L"Create " + folder.remote, LevelSuccess);
+        return true;
+    }
+    if (MakePath(folder.local)) {
+        Log(L"Create " + folder.local, LevelSuccess);
+        return true;
+    }
+    if (!QFileInfo::exists(ToQString(folder.local))) {
+        LogError(L"Failed to create", folder.local + L' ' + folder.remote);
+        return false;
+    }
+    // Something else stands there; each entry will fail on its own.
+    return true;
+}
+
+bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
+{
+    return Settle([&] {
+        const std::wstring resolved = Resolve(file.remote);
+        const std::wstring errorPath = file.local + L' ' + resolved;
+        CSftpFile remote(sftp_open(m_sftp.get(), Encoded(resolved).c_str(), O_RDONLY, 0));
+        if (!remote) {
+            LogSshError(errorPath);
+            return false;
+        }
+        std::optional<CTransferProgress> progress;
+        progress.emplace(Gui(), file.remote, file.showProgress, 0);
+        Log(L"Starting download of " + file.remote + L" to " + file.local, LevelProgress);
+        // A file that is there already stays whole until the new one is complete.
+        CDownloadTarget target;
+        if (!target.Open(file.local)) {
+            LogError(L"Can't create file " + file.local, errorPath);
+            return false;
+        }
+
+        std::vector<char> block(kBlockSize);
+        qint64 done = 0;
+        for (;;) {
+            if (IsStopped()) {
+                progress.reset();
+                file.batchAnswer = kAnswerCancel;
+                LogLine(L"Download file was canceled by user", LevelNote, {});
+                return false;
+            }
+            progress->Report(done, size);
+            const ssize_t read = sftp_read(remote.get(), block.data(), kBlockSize);
+            if (read == 0)
+                break;
+            if (read < 0) {
+                LogSshError(errorPath);
+                return false;
+            }
+            if (!target.Write(block.data(), read)) {
+                LogError(L"Can't write file " + file.local, errorPath);
+                return false;
+            }
+            done += read;
+        }
+        progress.reset();
+        if (!target.Commit()) {
+            LogError(L"Can't write file " + file.local, errorPath);
+            return false;
+        }
+        if (sftp_close(remote.release()) != SSH_OK) {
+            LogSshError(errorPath);
+            return false;
+        }
+        Log(L"Download successful", LevelSuccess);
+        return true;
+    });
+}
+
+bool CSFtpClient::UploadFile(const STransfer& file, qint64 size)
+{
+    return Settle([&] {
+        const std::wstring resolved = Resolve(file.remote);
+        const std::wstring errorPath = file.local + L' ' + resolved;
+        // Opened before the remote file, which opening empties.
+        QFile local(ToQString(file.local));
+        if (!local.open(QIODevice::ReadOnly)) {
+            LogError(L"Failed open file", file.local);
+            return false;
+        }
+        CSftpFile remote(sftp_open(m_sftp.get(), Encoded(resolved).c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode));
+        if (!remote) {
+            LogSshError(errorPath);
+            return false;
+        }
+        std::optional<CTransferProgress> progress;
+        progress.emplace(Gui(), file.remote, file.showProgress, 0);
+        Log(L"Starting upload of " + file.local + L" to " + file.remote, LevelProgress);
+
+        std::vector<char> block(kBlockSize);
+        qint64 done = 0;
+        for (qint64 read = kBlockSize; read == kBlockSize;) {
+            if (IsStopped()) {
+                progress.reset();
+                file.batchAnswer = kAnswerCancel;
+                LogLine(L"Upload file was canceled by user", LevelNote, {});
+                return false;
+            }
+            progress->Report(done, size);
+            read = local.read(block.data(), kBlockSize);
+            if (read < 0) {
+                LogError(L"Can't read file " + file.local, errorPath);
+                return false;
+            }
+            if (read == 0)
+                break;
+            const ssize_t written = sftp_write(remote.get(), block.data(), read);
+            if (written < 0) {
+                LogSshError(errorPath);
+                return false;
+            }
+            if (written != read) {
+                LogError(L"The server took only part of a block", errorPath);
+                return false;
+            }
+            done += written;
+        }
+        progress->Report(done, size);
+        progress.reset();
+        if (sftp_close(remote.release()) != SSH_OK) {
+            LogSshError(errorPath);
+            return false;
+        }
+        Log(L"Upload successful", LevelSuccess);
+        return true;
+    });
+}
