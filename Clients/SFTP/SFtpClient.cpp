@@ -289,7 +289,9 @@ void CSFtpClient::LogSshError(const std::wstring& path)
 
 void CSFtpClient::LogSshText(const std::wstring& text, const std::wstring& path)
 {
-    if (!IsConnectionLostText(text)) {
+    // The sftp layer may say only that its channel has ended, when the session has gone with it.
+    const bool sessionGone = m_ssh && !ssh_is_connected(m_ssh.get());
+    if (!IsConnectionLostText(text) && !sessionGone) {
         LogError(text, path);
         return;
     }

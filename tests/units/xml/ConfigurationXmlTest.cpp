@@ -69,7 +69,7 @@ TEST_F(ConfigurationXml, EverySavedListLoadsBackEqual)
         {{L"a&b", {{Key::kHostName, L"ftp.example.org"}, {Key::kPortNumber, L"21"}}}},
         {{L"it's", {{Key::kUserName, L"o'neil"}, {Key::kPassword, L"p\"w<>&'"}}}},
         {{L"Caf\u00e9 \u00fc\u00df", {{Key::kRemoteFolder, L"/r\u00e9sum\u00e9/\u20ac\u2122\u00a0\u00ad"}}}},
-        {{L"tabs", {{Key::kPassword, L"a\tb\r\nc\nd\re  "}, {Key::kLocalFolder, L" lead"}}}},
+        {{L"tabs\tin\r\nname", {{Key::kPassword, L"a\tb\r\nc\nd\re  "}, {Key::kLocalFolder, L" lead"}}}},
         {{L"entities", {{Key::kPassword, L"&amp;&eacute;&#233;&unknown;"}}}},
         {{L"\u65e5\u672c" + emoji, {{Key::kUserName, emoji}}}, {L"", {{Key::kHostName, L""}}}},
         {{L"one", {{Key::kHostName, L"h1"}}}, {L"two", {}}, {L"Two", {{L"Odd <key> & \"more\"", L"v"}}}},
