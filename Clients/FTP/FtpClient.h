@@ -55,6 +55,8 @@ private:
     SEntryInfo GetFolderInfo(const std::wstring& path);
     bool ListQuietly(CFileDataArray& out, const std::wstring& folder);
     bool ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path, const std::string& enter);
+    /// Notes whether the request failed because the folder could not be entered.
+    bool NoteRefusal(bool performed);
     bool EnterFolder(const std::string& folderCommand);
     bool CollectListing(const std::string& folderCommand, const char* command);
     bool RemoveFolder(const std::wstring& path);
@@ -74,6 +76,10 @@ private:
     EListingMode m_listingMode = EListingMode::Unknown;
     /// Set while an operation lists a folder for its own use, which logs no progress.
     bool m_quiet = false;
+    /// Set while an operation asks whether a folder is there, to which a folder that cannot be entered is an answer.
+    bool m_probing = false;
+    /// Whether the last listing failed because its folder could not be entered.
+    bool m_folderRefused = false;
     /// The display of the file that is travelling, if any.
     CTransferProgress* m_progress = nullptr;
 };

@@ -59,8 +59,10 @@ CClientBase::SEntryInfo CFtpClient::GetFolderInfo(const std::wstring& path)
     if (path == L"/")
         return {EPresence::Present};
     CFileDataArray entries;
+    const bool wasProbing = std::exchange(m_probing, true);
+    const auto restore = qScopeGuard([&] { m_probing = wasProbing; });
     if (!ListQuietly(entries, RemoteFolderOf(path)))
-        return {EPresence::Unknown};
+        return {m_folderRefused ? EPresence::Absent : EPresence::Unknown};
     entries.DirectoriesFirst();
     const std::wstring name = RemoteNameOf(path);
     for (const CFileData& entry : entries) {

@@ -46,7 +46,8 @@ bool CFtpClient::ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstri
         return false;
     const std::string enter = ToEncoded8Bit(L"CWD " + path, kUtf8);
     if (!EnterFolder(enter)) {
-        LogError(LastError(), path);
+        if (!(m_folderRefused && m_probing))
+            LogError(LastError(), path);
         return false;
     }
     if (!m_quiet)
@@ -87,7 +88,7 @@ bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std
     const bool listed = CollectListing(enter, "MLSD");
     if (listed)
         m_listingMode = EListingMode::Mlsd;
-    else if (m_listingMode == EListingMode::Unknown && m_handle->result != CURLE_QUOTE_ERROR)
+    else if (m_listingMode == EListingMode::Unknown && !m_folderRefused)
         m_listingMode = EListingMode::LongList;
     if (!listed && m_listingMode == EListingMode::LongList) {
         {
@@ -117,7 +118,16 @@ bool CFtpClient::EnterFolder(const std::string& folderCommand)
 {
     // Only a quote command's reply is checked: libcurl reports a custom CWD as "couldn't retrieve", 250 or 550 alike.
     ResetHandle();
-    return SendCommands({FromEncoded8Bit(folderCommand, kUtf8)}, true);
+    return NoteRefusal(SendCommands({FromEncoded8Bit(folderCommand, kUtf8)}, true));
+}
+
+bool CFtpClient::NoteRefusal(bool performed)
+{
+    // A refused quote command can only be the CWD; it is told as libcurl tells a refused CWD of its own.
+    m_folderRefused = m_handle->result == CURLE_QUOTE_ERROR;
+    if (m_folderRefused)
+        m_handle->result = CURLE_REMOTE_ACCESS_DENIED;
+    return performed;
 }
 
 bool CFtpClient::CollectListing(const std::string& folderCommand, const char* command)
@@ -132,7 +142,7 @@ bool CFtpClient::CollectListing(const std::string& folderCommand, const char* co
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kListingStallSeconds);
-    const bool listed = Perform() == CURLE_OK;
+    const bool listed = NoteRefusal(Perform() == CURLE_OK);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
     return listed;
 }

@@ -35,9 +35,9 @@ TEST_F(SftpTest, EachLoginMethodConnects)
         bool useKey;
         bool lockedKey;
     };
-    for (const SCase& login : {SCase{"password", true, false, false}, SCase{"key", true, true, false},
-                               SCase{"key with pass phrase", true, true, true},
-                               SCase{"keyboard-interactive", false, false, false}}) {
+    for (const SCase& login :
+         {SCase{"password", true, false, false}, SCase{"key", true, true, false},
+          SCase{"key with pass phrase", true, true, true}, SCase{"keyboard-interactive", false, false, false}}) {
         SCOPED_TRACE(login.name);
         StartServer({login.passwordLogins, false});
         m_client = std::make_unique<CSFtpClient>(&m_owner);
@@ -65,6 +65,17 @@ TEST_F(SftpTest, AWrongPasswordIsRefusedByEveryMethod)
         EXPECT_EQ(m_client->IsConnected(1), 0);
         EXPECT_EQ(LoggedLines().back().level, 1);
     }
+    EXPECT_THAT(m_owner.States(), IsEmpty());
+}
+
+TEST_F(SftpTest, APortWithoutServerFailsWithTheLibrarysReason)
+{
+    StartServer();
+    CConnectionRecord record = Record(CSshServer::Password());
+    record.SetProperty(Key::kPortNumber, std::to_wstring(FindFreePort()));
+    EXPECT_EQ(m_client->Connect(&record), 0);
+    EXPECT_EQ(LoggedLines().back().level, 1);
+    EXPECT_NE(LoggedLines().back().text, L"Connection error");
     EXPECT_THAT(m_owner.States(), IsEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 
 #include <sys/stat.h>
@@ -37,8 +38,8 @@ std::vector<std::wstring> PathsOf(const CFileDataArray& entries)
 TEST_F(ConnectedSftpTest, AListingDescribesEachKindOfEntry)
 {
     m_server->Write("a b.txt", "12345");
-    QFile::setPermissions(m_server->PathOf("a b.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                            QFile::ReadOther);
+    QFile::setPermissions(m_server->PathOf("a b.txt"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     m_server->Write(QString::fromUtf8("é日本.txt"), "x");
     m_server->Write("sub/inner.txt", "inner");
     QFile::link("sub", m_server->PathOf("tosub"));
@@ -77,6 +78,11 @@ TEST_F(ConnectedSftpTest, AMissingFolderFailsAndAClientWithoutConnectionSaysNoth
     EXPECT_EQ(m_client->ListDir(&listed, L"/missing"), 0);
     EXPECT_EQ(LoggedLines().back().level, 1);
     EXPECT_EQ(LoggedLines().back().text.find(L" Path: /missing"), LoggedLines().back().text.size() - 15);
+
+    // Only the home folder itself is left out of the paths shown, not a folder whose name begins like it.
+    const std::wstring sibling = W(m_server->Home()) + L"2";
+    EXPECT_EQ(m_client->ListDir(&listed, L"/../" + W(QFileInfo(m_server->Home()).fileName()) + L"2"), 0);
+    EXPECT_TRUE(WasLogged(L"Retrieving directory listing " + sibling, 2));
 
     m_client->Disconnect();
     const size_t lines = LoggedLines().size();
@@ -165,4 +171,54 @@ TEST_F(ScriptedSftpTest, NamesFromTheServerLeadNowhereElse)
     int batch = 0;
     m_client->DeleteEntry(L"/hostile", 1, 0, &batch);
     EXPECT_TRUE(QFileInfo(m_scripted.Home() + "/escape/precious.txt").exists());
+}
+
+TEST_F(ConnectedSftpTest, AFolderTreeTakesOneLevelOrAllButLinks)
+{
+    m_server->Write("a/file.txt", "f");
+    m_server->Write("a/sub/inner.txt", "i");
+    QFile::link("sub", m_server->PathOf("a/link"));
+    m_server->HandOver("a/link");
+
+    const auto pathsBelow = [](const CFolderTree::SNode* node) {
+        std::vector<std::wstring> paths;
+        std::function<void(const CFolderTree::SNode*)> walk = [&](const CFolderTree::SNode* parent) {
+            for (const CFolderTree::SNode* child = parent->firstChild; child; child = child->nextSibling) {
+                paths.push_back(child->data.path);
+                walk(child);
+            }
+        };
+        walk(node);
+        return paths;
+    };
+    for (const int recursive : {0, 1}) {
+        CFolderTree tree;
+        const CFolderTree::iterator root = tree.Insert({}, CFolderTreeEntry(L"a", L"/a", 1, {}));
+        ASSERT_EQ(m_client->ListDirForTree(&tree, {root.node, false, nullptr}, L"/a", recursive), 1);
+        if (recursive)
+            EXPECT_THAT(pathsBelow(root.node),
+                        UnorderedElementsAre(L"/a/sub", L"/a/sub/inner.txt", L"/a/link", L"/a/file.txt"));
+        else
+            EXPECT_THAT(pathsBelow(root.node), UnorderedElementsAre(L"/a/sub", L"/a/link", L"/a/file.txt"));
+    }
+}
+
+TEST_F(ConnectedSftpTest, OnlyTheLibraryCanSayThatTheConnectionHasGone)
+{
+    // A name is no error text of libssh.
+    CFileDataArray listed;
+    EXPECT_EQ(m_client->ListDir(&listed, L"/Socket error"), 0);
+    EXPECT_FALSE(WasLogged(L"Connection error", 1));
+    EXPECT_EQ(m_client->IsConnected(1), 1);
+    EXPECT_THAT(m_owner.States(), testing::ElementsAre(1));
+}
+
+TEST_F(ScriptedSftpTest, AnEntryThatTheServerSendsTwiceIsListedOnce)
+{
+    WriteRemote("twice/a.txt", "a");
+    WriteRemote("twice/sub/b.txt", "b");
+    EXPECT_THAT(NamesIn(L"/twice"), UnorderedElementsAre(L"a.txt", L"sub"));
+    CFileDataArray listed;
+    EXPECT_EQ(m_client->ListDirRecursive(&listed, L"/twice"), 1);
+    EXPECT_EQ(listed.Size(), 3);
 }

@@ -1,8 +1,14 @@
 #include "tests/sftp/SftpFixture.h"
 
+#include "Explorer/Common/HostServices.h"
+#include "Host/MainFrame.h"
+#include "Host/OutputPane.h"
+#include "Host/Progress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using testing::Contains;
 
@@ -100,4 +106,30 @@ bool WasLogged(const std::wstring& text, int level)
             return true;
     }
     return false;
+}
+
+namespace {
+
+CMainFrame& Frame()
+{
+    return *dynamic_cast<CMainFrame*>(&HostMainFrame());
+}
+
+} // namespace
+
+std::vector<SLoggedLine> LoggedLines()
+{
+    static const QRegularExpression time("  TIME - \\d\\d:\\d\\d:\\d\\d$");
+    std::vector<SLoggedLine> lines;
+    for (const SOutputLine& line : Frame().OutputPane().Lines())
+        lines.push_back({W(QString::fromStdWString(line.text).remove(time)), line.level});
+    return lines;
+}
+
+void SetStopRequested(bool stop)
+{
+    if (stop)
+        Frame().Progress().Cancel();
+    else
+        Frame().Progress().Reset();
 }

@@ -26,10 +26,12 @@ struct SScriptedFaults {
     bool noMlsd = false;
     /// Every listing sends the bytes of this file, whatever the folder.
     QString listingFile;
-    /// Announces every listing and then sends nothing.
+    /// Announces every MLSD listing and then sends nothing.
     bool stallListing = false;
     /// Cuts both connections after this many bytes of a download.
     std::optional<int> cutAfter;
+    /// Bytes a second that a data connection carries each way; none when 0.
+    int throttle = 0;
     /// Shows a certificate for another host name.
     bool foreignCertificate = false;
 };

@@ -7,7 +7,7 @@ import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -48,7 +48,7 @@ def make_handler(base, options):
             return super().pre_process_command(line, cmd, arg)
 
         def send_listing(self, path, cmd):
-            if options.stall_listing:
+            if options.stall_listing and cmd == "MLSD":
                 # The data connection is open and the transfer announced, but nothing ever arrives.
                 self.respond("150 File status okay. About to open data connection.")
                 return path
@@ -57,12 +57,12 @@ def make_handler(base, options):
             return path
 
         def ftp_LIST(self, path):
-            if options.listing or options.stall_listing:
+            if options.listing:
                 return self.send_listing(path, "LIST")
             return super().ftp_LIST(path)
 
         def ftp_NLST(self, path):
-            if options.listing or options.stall_listing:
+            if options.listing:
                 return self.send_listing(path, "NLST")
             return super().ftp_NLST(path)
 
@@ -75,7 +75,8 @@ def make_handler(base, options):
             if options.cut_after is None:
                 return super().ftp_RETR(file)
             fd = self.run_as_current_user(self.fs.open, file, "rb")
-            self.push_dtp_data(CutProducer(self, fd, options.cut_after), isproducer=True, file=fd, cmd="RETR")
+            # Without the file, pyftpdlib cannot send it whole by sendfile past the producer.
+            self.push_dtp_data(CutProducer(self, fd, options.cut_after), isproducer=True, cmd="RETR")
             return file
 
     if options.cert:
@@ -94,9 +95,10 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--listing", help="a file whose bytes every listing sends instead of the folder's")
-    parser.add_argument("--stall-listing", action="store_true")
+    parser.add_argument("--stall-listing", action="store_true", help="announces MLSD and then sends nothing")
     parser.add_argument("--cut-after", type=int, help="bytes of a download after which both connections are cut")
     parser.add_argument("--command-log", help="a file that receives every command line")
+    parser.add_argument("--throttle", type=int, help="bytes a second that a data connection carries each way")
     options = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -104,6 +106,12 @@ def main():
     handler = make_handler(TLS_FTPHandler if options.cert else FTPHandler, options)
     handler.authorizer = authorizer
     handler.passive_ports = None
+    if options.throttle:
+        class Throttled(ThrottledDTPHandler):
+            read_limit = options.throttle
+            write_limit = options.throttle
+
+        handler.dtp_handler = Throttled
     server = FTPServer(("127.0.0.1", options.port), handler)
     print("ready", flush=True)
     server.serve_forever()

@@ -8,7 +8,8 @@
 
 /// A scripted SFTP server on 127.0.0.1 for the faults that OpenSSH makes on no one's demand: a folder whose name ends
 /// in "hostile" lists entries named "../escape", "a/b", "" and "." besides its own, and a folder whose name ends in
-/// "cut" fails on the second read of its listing (after 128 entries). Any user logs in with Password().
+/// "cut" fails on the second read of its listing (after 128 entries), and one whose name ends in "twice" lists its
+/// entries twice. Any user logs in with Password().
 class CScriptedSftpServer {
 public:
     CScriptedSftpServer() = default;

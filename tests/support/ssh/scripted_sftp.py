@@ -4,7 +4,8 @@ Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD
 
 Serves ROOT as the account's home folder to any user with PASSWORD, on 127.0.0.1 and a free port, which it prints on
 its first line once it listens. A folder whose name ends in "hostile" lists, besides its real entries, entries whose
-names lead elsewhere; a folder whose name ends in "cut" fails on the second read of its listing.
+names lead elsewhere; a folder whose name ends in "cut" fails on the second read of its listing; and one whose name ends
+in "twice" lists its entries twice, as OpenSSH does now and then on some file systems.
 """
 
 import asyncio
@@ -39,6 +40,8 @@ class Sftp(asyncssh.SFTPServer):
         if path.rstrip(b'/').endswith(b'hostile'):
             attrs = sftp.SFTPAttrs(type=sftp.FILEXFER_TYPE_DIRECTORY, size=0, permissions=0o40755, mtime=0)
             names = list(names) + [sftp.SFTPName(name, b'', attrs) for name in HOSTILE_NAMES]
+        if path.rstrip(b'/').endswith(b'twice'):
+            names = list(names) * 2
         return names
 
 

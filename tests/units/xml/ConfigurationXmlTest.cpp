@@ -1,4 +1,5 @@
 #include "Explorer/Store/ConfigurationXml.h"
+#include "Explorer/Store/ConfigureLoadSave.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,29 @@ TEST_F(ConfigurationXml, EverySavedListLoadsBackEqual)
         ASSERT_EQ(ReadConfigurationXml(Path(), loaded), 1);
         EXPECT_EQ(Contents(loaded), Contents(saved));
     }
+}
+
+TEST_F(ConfigurationXml, LoaderUsesTheFileItIsGiven)
+{
+    CConfigureLoadSave loader;
+    CConfigurations saved(&loader);
+    saved.AddEmptyConfig(L"a&b");
+    saved.SetConfigParam(L"a&b", Key::kConnectionName, L"a&b");
+    saved.SetConfigParam(L"a&b", Key::kPassword, L"p\u00e9\tw");
+    saved.AddEmptyConfig(L"it's");
+    loader.SetFileName(Path());
+    ASSERT_TRUE(loader.SaveXml(saved.GetEntries()));
+
+    CConfigurations loaded(&loader);
+    loaded.AddEmptyConfig(L"stale");
+    EXPECT_EQ(loader.LoadXml(&loaded), 1);
+    EXPECT_EQ(Contents(loaded.GetEntries()), Contents(saved.GetEntries()));
+
+    WriteFile(Path(), "<Configurations>");
+    EXPECT_EQ(loader.LoadXml(&loaded), 0);
+    EXPECT_TRUE(loaded.GetEntries().empty());
+    loader.SetFileName(Path(QStringLiteral("no/such/folder.xml")));
+    EXPECT_FALSE(loader.SaveXml(saved.GetEntries()));
 }
 
 TEST_F(ConfigurationXml, FileHasTheFixedLayout)
