@@ -154,6 +154,7 @@ void CComponentHost::FillMenus()
 
 void CComponentHost::ReopenWorkspace()
 {
+    m_host.MainFrame().RestoreLayout(m_host.Settings());
     m_host.Documents().ReopenWorkspace(m_host.Settings().GetOpenFiles());
 }
 
@@ -254,5 +255,6 @@ void CComponentHost::DestroyComponents()
 
 void CComponentHost::SaveWorkspace()
 {
+    m_host.MainFrame().SaveLayout(m_host.Settings());
     m_host.Settings().SetOpenFiles(m_host.Documents().WorkspaceRecords());
 }
