@@ -2,8 +2,6 @@
 
 #include "Components/Documents/FTPUpdateManager.h"
 #include "Components/Documents/FtpToDocLinker.h"
-#include "Components/FTPFS/FTPFS.h"
-#include "Components/ServersFS.h"
 
 #include "Explorer/Commands/CommandIds.h"
 #include "Explorer/Commands/ComponentCommands.h"
@@ -320,11 +318,6 @@ CFtpToDocLinker* CPathView::GetLinker()
 void CPathView::LinkDocument(CFSTreeItem* node, IDocument*, const std::wstring& localPath)
 {
     m_linker->Link(node, localPath);
-}
-
-CAbstractFS* CPathView::CreateConnectionFS(CFSManager* manager, CConnectionRecord* record)
-{
-    return new CFTPFS(manager, record);
 }
 
 void CPathView::LockPutThreads()
