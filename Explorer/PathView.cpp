@@ -14,7 +14,6 @@
 #include "Lib/Calls.h"
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
-#include "LocalFS/LocalFS.h"
 #include "SDK/Application.h"
 #include "SDK/DockManager.h"
 #include "SDK/DocumentManager.h"
@@ -77,14 +76,6 @@ constexpr SToolButton kToolButtons[] = {
     {L"Table View", L"pathview_08", &MakeCommand<CSetFBViewToTreeCmd>},
 };
 
-CPathView::SFileSystems DefaultFileSystems()
-{
-    CPathView::SFileSystems fileSystems;
-    // The servers root has its place first; until it is built the component shows the local tree alone.
-    fileSystems.local = [](CPathView* component) -> CAbstractFS* { return new CLocalFS(component); };
-    return fileSystems;
-}
-
 // A handler of a host signal runs inside the host's own code, which is no place for the component's exceptions.
 template <class... Arguments>
 auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
@@ -94,8 +85,6 @@ auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
 }
 
 } // namespace
-
-CPathView::CPathView() : CPathView(DefaultFileSystems()) {}
 
 CPathView::CPathView(const SFileSystems& fileSystems)
 {
@@ -184,13 +173,14 @@ std::wstring CPathView::GetComponentName()
 void CPathView::OnMainFrameCreated(IMainFrame* frame)
 {
     OnCreate(frame);
-    // The start-up check for changed remote files joins here once the document link exists.
+    // The start-up check for changed remote files, asked for by IsUpdateOnStart, joins here once the document link
+    // exists.
 }
 
 void CPathView::OnCreate(IMainFrame*)
 {
     m_viewHolder = new CFileBrowserViewCtrl(this);
-    // The property sets and the settings page are registered here once the property manager has joined.
+    m_propertyManager.RegisterPreferences();
     m_panel = HostMainFrame().GetDockManager()->AddPanel(L"Explorer", m_viewHolder, 0, 5);
     if (!m_panel)
         return;
@@ -201,6 +191,8 @@ void CPathView::OnCreate(IMainFrame*)
 void CPathView::FillToolBar()
 {
     IToolBar* toolBar = m_panel->GetToolBar(3);
+    if (!toolBar)
+        return;
     for (const SSortDropDown& dropDown : kSortDropDowns) {
         IMenu* menu = toolBar->AddDropDown(new CEmptyCmd(dropDown.caption, dropDown.image, 0), kAppend);
         if (!menu)
@@ -294,8 +286,7 @@ void CPathView::Refresh()
 
 IPVPropertyManager* CPathView::GetPropertyManager()
 {
-    // The property grid's manager has not joined the component yet.
-    return nullptr;
+    return &m_propertyManager;
 }
 
 IPVThreadManager* CPathView::GetThreadManager()

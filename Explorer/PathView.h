@@ -3,6 +3,7 @@
 #include "Explorer/Explorer.h"
 #include "Explorer/ExplorerMenuProcessor.h"
 #include "Explorer/Model/ModelHub.h"
+#include "Explorer/Properties/PVPropertyManager.h"
 #include "SDK/Component.h"
 #include "SDK/Export.h"
 
@@ -216,6 +217,7 @@ private:
     QB::SDK::IDockPanel* m_panel = nullptr;
     std::list<CFSManager*> m_managers;
     CFSManager* m_serversManager = nullptr;
+    CPVPropertyManager m_propertyManager;
     int m_sortOrder = 0;
     QB::Explorer::CPVThreadManager* m_threadManager = nullptr;
     std::atomic<bool> m_putThreadsLocked{false};

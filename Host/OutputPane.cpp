@@ -38,6 +38,7 @@ COutputPane::COutputPane(QWidget* parent) : QListWidget(parent)
     setObjectName("OutputPane");
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
+    setIconSize(QSize(16, 16));
 }
 
 void COutputPane::AddMessage(const std::wstring& text, int level)

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <set>
 
 #include <sys/socket.h>
 
@@ -172,9 +173,16 @@ void CSFtpClient::CloseConnection()
 
 void CSFtpClient::FreeSessions()
 {
-    const std::lock_guard<std::mutex> guard(m_socketLock);
-    m_sftp.reset();
-    m_ssh.reset();
+    // The SFTP session goes first, as it lives on the SSH session.
+    std::unique_ptr<ssh_session_struct, SSshSessionFree> ssh;
+    std::unique_ptr<sftp_session_struct, SSftpSessionFree> sftp;
+    {
+        // Freed outside the lock: saying goodbye to a server that has stopped reading may take a while, and
+        // OnAbandoned must not wait for that.
+        const std::lock_guard<std::mutex> guard(m_socketLock);
+        sftp = std::move(m_sftp);
+        ssh = std::move(m_ssh);
+    }
     m_connectionLost = false;
 }
 
@@ -289,7 +297,9 @@ void CSFtpClient::LogSshError(const std::wstring& path)
 
 void CSFtpClient::LogSshText(const std::wstring& text, const std::wstring& path)
 {
-    if (!IsConnectionLostText(text)) {
+    // The sftp layer may say only that its channel has ended, when the session has gone with it.
+    const bool sessionGone = CClientBase::IsConnected(0) && m_ssh && !ssh_is_connected(m_ssh.get());
+    if (!IsConnectionLostText(text) && !sessionGone) {
         LogError(text, path);
         return;
     }
@@ -360,7 +370,11 @@ bool CSFtpClient::ReadFolder(const std::wstring& resolved, const std::wstring& e
         LogSshError(errorPath);
         return false;
     }
+    // OpenSSH on some file systems sends a folder's entries a second time, in a later batch of the same listing.
+    std::set<std::string> seen;
     while (const CSftpAttributes entry{sftp_readdir(m_sftp.get(), folder.get())}) {
+        if (!seen.insert(entry->name).second)
+            continue;
         std::wstring name = FromEncoded8Bit(entry->name, kUtf8);
         if (name == L"." || name == L"..")
             continue;

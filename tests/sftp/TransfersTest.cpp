@@ -1,0 +1,252 @@
+#include "tests/sftp/SftpFixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
+}
+
+/// Runs the work in a thread of its own while the test waits for something to happen.
+class CInBackground {
+public:
+    explicit CInBackground(std::function<int()> work) : m_thread([this, work] { m_result.set_value(work()); }) {}
+    ~CInBackground() { m_thread.join(); }
+    int Result() { return m_result.get_future().get(); }
+
+private:
+    std::promise<int> m_result;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST_F(ConnectedSftpTest, FilesOfEverySizeTravelWhole)
+{
+    for (const int size : {0, 1, 16384, 3 * 16384 + 5, 1 << 20}) {
+        SCOPED_TRACE(size);
+        const QByteArray data = SomeBytes(size);
+        const std::wstring remote = L"/up " + std::to_wstring(size) + L".bin";
+        ASSERT_EQ(Upload(WriteLocal("source.bin", data), remote), 1);
+        EXPECT_EQ(m_server->Read(QString::fromStdWString(remote.substr(1))), data);
+        ASSERT_EQ(Download(LocalPath("back.bin"), remote), 1);
+        EXPECT_EQ(ReadLocal("back.bin"), data);
+    }
+    EXPECT_TRUE(WasLogged(L"Upload successful", 3));
+    EXPECT_TRUE(WasLogged(L"Download successful", 3));
+    EXPECT_TRUE(WasLogged(L"Starting upload of " + W(LocalPath("source.bin")) + L" to /up 0.bin", 2));
+}
+
+TEST_F(ConnectedSftpTest, FoldersTravelWithAllTheyHold)
+{
+    WriteLocal("site/index.html", "index");
+    WriteLocal("site/.htaccess", "deny");
+    WriteLocal("site/css/main.css", "css");
+    QDir().mkpath(LocalPath("site/empty"));
+    ASSERT_EQ(Upload(LocalPath("site"), L"/www", 1), 1);
+    EXPECT_EQ(m_server->Read("www/index.html"), "index");
+    EXPECT_EQ(m_server->Read("www/.htaccess"), "deny");
+    EXPECT_EQ(m_server->Read("www/css/main.css"), "css");
+    EXPECT_TRUE(QFileInfo(m_server->PathOf("www/empty")).isDir());
+    EXPECT_TRUE(WasLogged(L"Create /www", 3));
+
+    ASSERT_EQ(Download(LocalPath("copy"), L"/www", 1), 1);
+    EXPECT_EQ(EntriesOf(LocalPath("copy")), (QStringList{".htaccess", "css", "empty", "index.html"}));
+    EXPECT_EQ(ReadLocal("copy/css/main.css"), "css");
+}
+
+TEST_F(ConnectedSftpTest, TheBatchAnswerDecidesWithoutAQuestion)
+{
+    m_server->Write("there.txt", "server");
+    const QString local = WriteLocal("there.txt", "local");
+    const auto transfer = [&](int download, int batch) {
+        return m_client->Transfer(W(local), L"/there.txt", 0, download, 1, 0, &batch, 0);
+    };
+    // Skip all, for either direction, counts as done.
+    EXPECT_EQ(transfer(1, 4), 1);
+    EXPECT_EQ(transfer(0, 4), 1);
+    EXPECT_EQ(ReadLocal("there.txt"), "local");
+    EXPECT_EQ(m_server->Read("there.txt"), "server");
+    EXPECT_EQ(transfer(1, 2), 1);
+    EXPECT_EQ(ReadLocal("there.txt"), "server");
+
+    const size_t lines = LoggedLines().size();
+    EXPECT_EQ(transfer(0, -1), 0);
+    EXPECT_EQ(LoggedLines().size(), lines);
+}
+
+TEST_F(ConnectedSftpTest, AFailedUploadOrDownloadLeavesTheTargetAsItWas)
+{
+    m_server->Write("page.html", "online");
+    EXPECT_EQ(Upload(LocalPath("missing.html"), L"/page.html"), 0);
+    EXPECT_TRUE(WasLogged(L"Failed open file Path: " + W(LocalPath("missing.html")), 1));
+    EXPECT_EQ(m_server->Read("page.html"), "online");
+
+    WriteLocal("local.html", "mine");
+    EXPECT_EQ(Download(LocalPath("local.html"), L"/missing.html"), 0);
+    EXPECT_EQ(ReadLocal("local.html"), "mine");
+}
+
+TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
+{
+    const QByteArray big = SomeBytes(64 << 20);
+    m_server->Write("big.bin", big);
+    WriteLocal("big.bin", "the old copy");
+    {
+        CInBackground download([&] { return Download(LocalPath("big.bin"), L"/big.bin"); });
+        // The new copy grows beside the old one until it is complete.
+        const auto partFile = [&] {
+            for (const QFileInfo& entry : QDir(LocalPath("")).entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (entry.fileName().endsWith(".part") && entry.size() > 0)
+                    return true;
+            }
+            return false;
+        };
+        while (!partFile())
+            std::this_thread::yield();
+        m_server->EndSessions();
+        EXPECT_EQ(download.Result(), 0);
+    }
+    EXPECT_EQ(ReadLocal("big.bin"), "the old copy");
+    EXPECT_EQ(EntriesOf(LocalPath("")), QStringList{"big.bin"}) << "no partial file is left";
+    EXPECT_TRUE(WasLogged(L"Connection error", 1));
+    EXPECT_TRUE(WasLogged(L"Disconnected", 3));
+    EXPECT_EQ(m_client->IsConnected(1), 0);
+    EXPECT_THAT(m_owner.States(), ElementsAre(1, 0));
+
+    Connect();
+    const QString source = WriteLocal("source.bin", big);
+    {
+        CInBackground upload([&] { return Upload(source, L"/fresh.bin"); });
+        while (QFileInfo(m_server->PathOf("fresh.bin")).size() == 0)
+            std::this_thread::yield();
+        m_server->EndSessions();
+        EXPECT_EQ(upload.Result(), 0);
+    }
+    EXPECT_THAT(m_owner.States(), ElementsAre(1, 0, 1, 0));
+}
+
+TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
+{
+    const QByteArray big = SomeBytes(32 << 20);
+    m_server->Write("big.bin", big);
+    int batch = 0;
+    {
+        CInBackground download(
+            [&] { return m_client->Transfer(W(LocalPath("new.bin")), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
+        while (QFileInfo(LocalPath("new.bin")).size() == 0)
+            std::this_thread::yield();
+        SetStopRequested(true);
+        EXPECT_EQ(download.Result(), 0);
+    }
+    SetStopRequested(false);
+    EXPECT_EQ(batch, -1);
+    EXPECT_TRUE(WasLogged(L"Download file was canceled by user", -1));
+    // Where there was no file, what has come stays.
+    const qint64 partial = QFileInfo(LocalPath("new.bin")).size();
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, big.size());
+    // The connection serves on.
+    EXPECT_EQ(Upload(WriteLocal("small.txt", "small"), L"/small.txt"), 1);
+}
+
+namespace {
+
+/// Clicks the button with the caption in every modal dialog that opens while it lives, as a person would.
+class CClicker {
+public:
+    explicit CClicker(QString caption) : m_caption(std::move(caption))
+    {
+        m_poll.setInterval(2);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start();
+    }
+    int Clicks() const { return m_clicks; }
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == m_caption) {
+                ++m_clicks;
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << m_caption.toStdString();
+        dialog->reject();
+    }
+
+    QString m_caption;
+    QTimer m_poll;
+    int m_clicks = 0;
+};
+
+/// Runs the client's operation in a worker, as the connection's file system does, and serves the GUI thread's events
+/// meanwhile, which shows the questions.
+int FromWorker(const std::function<int()>& work)
+{
+    std::future<int> result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return result.get();
+}
+
+} // namespace
+
+TEST_F(ConnectedSftpTest, MakeCopyNumbersTheTargetInBothDirections)
+{
+    m_server->Write("page.html", "server");
+    m_server->MakeFolder("www");
+    WriteLocal("page.html", "local");
+    WriteLocal("site/a.txt", "a");
+    const CClicker clicker("Make &Copy");
+    const auto transfer = [&](const QString& local, const std::wstring& remote, int isFolder, int download) {
+        return FromWorker([&] {
+            int batch = 0;
+            return m_client->Transfer(W(local), remote, isFolder, download, 1, 0, &batch, 0);
+        });
+    };
+    EXPECT_EQ(transfer(LocalPath("page.html"), L"/page.html", 0, 1), 1);
+    EXPECT_EQ(transfer(LocalPath("page.html"), L"/page.html", 0, 1), 1);
+    EXPECT_EQ(ReadLocal("page.html"), "local");
+    EXPECT_EQ(ReadLocal("page(1).html"), "server");
+    EXPECT_EQ(ReadLocal("page(2).html"), "server");
+
+    EXPECT_EQ(transfer(LocalPath("page.html"), L"/page.html", 0, 0), 1);
+    EXPECT_EQ(m_server->Read("page.html"), "server");
+    EXPECT_EQ(m_server->Read("page(1).html"), "local");
+
+    EXPECT_EQ(transfer(LocalPath("site"), L"/www", 1, 0), 1);
+    EXPECT_EQ(m_server->Read("www(1)/a.txt"), "a");
+    EXPECT_EQ(clicker.Clicks(), 4);
+}
+
+TEST_F(ConnectedSftpTest, AFolderIsConfirmedOnceAndThenEmptiedWithoutQuestions)
+{
+    m_server->Write("doomed/a.txt", "a");
+    m_server->Write("doomed/sub/b.txt", "b");
+    const CClicker clicker("&Remove");
+    int batch = 0;
+    EXPECT_EQ(FromWorker([&] { return m_client->DeleteEntry(L"/doomed", 1, 1, &batch); }), 1);
+    EXPECT_FALSE(m_server->Exists("doomed"));
+    EXPECT_EQ(clicker.Clicks(), 1);
+}
