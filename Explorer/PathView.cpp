@@ -1,5 +1,10 @@
 #include "Explorer/PathView.h"
 
+#include "Components/Documents/FTPUpdateManager.h"
+#include "Components/Documents/FtpToDocLinker.h"
+#include "Components/FTPFS/FTPFS.h"
+#include "Components/ServersFS.h"
+
 #include "Explorer/Commands/CommandIds.h"
 #include "Explorer/Commands/ComponentCommands.h"
 #include "Explorer/Commands/SortByCmd.h"
@@ -87,6 +92,7 @@ auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
 } // namespace
 
 CPathView::CPathView(const SFileSystems& fileSystems)
+    : m_linker(std::make_unique<CFtpToDocLinker>(this)), m_updateManager(std::make_unique<CFTPUpdateManager>())
 {
     m_threadManager = new CPVThreadManager();
     try {
@@ -118,6 +124,7 @@ void CPathView::AddRootManager(CAbstractFS* fileSystem)
 CPathView::~CPathView()
 {
     m_frameConnections.clear();
+    m_updateManager->Stop();
     try {
         if (m_threadManager)
             std::exchange(m_threadManager, nullptr)->Release();
@@ -132,6 +139,8 @@ CPathView::~CPathView()
 
 void CPathView::Destroy()
 {
+    // The start-up check uses the connections, so it ends before them.
+    m_updateManager->Stop();
     delete std::exchange(m_viewHolder, nullptr);
     Free();
 }
@@ -173,12 +182,12 @@ std::wstring CPathView::GetComponentName()
 void CPathView::OnMainFrameCreated(IMainFrame* frame)
 {
     OnCreate(frame);
-    // The start-up check for changed remote files, asked for by IsUpdateOnStart, joins here once the document link
-    // exists.
+    m_updateManager->Start();
 }
 
 void CPathView::OnCreate(IMainFrame*)
 {
+    m_updateManager->Init(this, HostApplication().GetSettingsStore()->GetWorkspaceState()->GetOpenFiles());
     m_viewHolder = new CFileBrowserViewCtrl(this);
     m_propertyManager.RegisterPreferences();
     m_panel = HostMainFrame().GetDockManager()->AddPanel(L"Explorer", m_viewHolder, 0, 5);
@@ -301,18 +310,17 @@ IApplication* CPathView::GetApplication()
 
 CFtpToDocLinker* CPathView::GetLinker()
 {
-    return nullptr;
+    return m_linker.get();
 }
 
-void CPathView::LinkDocument(CFSTreeItem*, IDocument*, const std::wstring&)
+void CPathView::LinkDocument(CFSTreeItem* node, IDocument*, const std::wstring& localPath)
 {
-    // Only a connection's documents are linked, and connections come with the servers root.
+    m_linker->Link(node, localPath);
 }
 
-CAbstractFS* CPathView::CreateConnectionFS(CFSManager*, CConnectionRecord*)
+CAbstractFS* CPathView::CreateConnectionFS(CFSManager* manager, CConnectionRecord* record)
 {
-    // Connections come with the servers root, which the component does not build yet.
-    throw CFunctionCannotUseHereException();
+    return new CFTPFS(manager, record);
 }
 
 void CPathView::LockPutThreads()

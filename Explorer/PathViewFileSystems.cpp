@@ -1,5 +1,6 @@
 #include "Explorer/PathView.h"
 
+#include "Components/ServersFS.h"
 #include "LocalFS/LocalFS.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 CPathView::SFileSystems DefaultFileSystems()
 {
     CPathView::SFileSystems fileSystems;
-    // The servers root has its place first; until it is built the component shows the local tree alone.
+    fileSystems.servers = [](CPathView*) -> QB::Explorer::CAbstractFS* { return new CServersFS(); };
     fileSystems.local = [](CPathView* component) -> QB::Explorer::CAbstractFS* { return new CLocalFS(component); };
     return fileSystems;
 }
