@@ -32,8 +32,8 @@ TEST_F(CJourneyTest, EditARemotePageThenTakeItsNewVersionAfterARestart)
         ASSERT_NE(CreateConnection(form), nullptr);
 
         QTreeWidget* tree = Tree();
-        QTreeWidgetItem* file = ExpandTo(tree, {"FTP/SFTP Servers", "Shop", "site", "index.html"});
-        ASSERT_NE(file, nullptr);
+        const QStringList file = {"FTP/SFTP Servers", "Shop", "site", "index.html"};
+        ASSERT_NE(ExpandTo(tree, file), nullptr);
         DoubleClick(tree, file);
         ASSERT_TRUE(ServeUntil([] { return RemoteDocument("index.html") != nullptr; }));
         CTextDocument* document = RemoteDocument("index.html");

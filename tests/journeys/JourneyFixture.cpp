@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kPluginFile[] = "libqb_explorer.so";
@@ -73,15 +75,25 @@ bool ServeUntil(const std::function<bool()>& condition)
     return true;
 }
 
+std::vector<CDialogAnswerer*> CDialogAnswerer::s_answerers;
+
 CDialogAnswerer::CDialogAnswerer(CAnswer answer) : m_answer(std::move(answer))
 {
+    s_answerers.push_back(this);
     m_poll.setInterval(5);
     QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
     m_poll.start();
 }
 
+CDialogAnswerer::~CDialogAnswerer()
+{
+    s_answerers.erase(std::find(s_answerers.begin(), s_answerers.end(), this));
+}
+
 void CDialogAnswerer::Poll()
 {
+    if (s_answerers.back() != this)
+        return;
     QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible() || dialog == m_last)
         return;
@@ -98,6 +110,8 @@ void ClickButton(QDialog& dialog, const QString& caption)
 {
     for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
         if (button->isVisible() && WithoutMnemonic(button->text()) == WithoutMnemonic(caption)) {
+            EXPECT_TRUE(button->isEnabled())
+                << caption.toStdString() << " is disabled in " << DialogText(dialog).toStdString();
             QTest::mouseClick(button, Qt::LeftButton);
             return;
         }
@@ -147,6 +161,12 @@ void CJourneyTest::RunHost(const std::function<void()>& steps)
     frame.show();
     QApplication::setActiveWindow(&frame);
 
+    // A question that no step expects fails the test rather than waiting for an answer for ever.
+    CDialogAnswerer unexpected([](QDialog& dialog) {
+        ADD_FAILURE() << "Unexpected dialog " << dialog.windowTitle().toStdString() << ": "
+                      << DialogText(dialog).toStdString();
+        dialog.reject();
+    });
     QTimer::singleShot(0, [&] {
         steps();
         // Steps that failed before quitting leave the host to be ended here.
@@ -234,9 +254,8 @@ QTreeWidgetItem* CJourneyTest::ExpandTo(QTreeWidget* view, const QStringList& pa
                           << Texts(view, Row(view, part.mid(0, depth - 1))).join(", ").toStdString();
             return nullptr;
         }
-        QTreeWidgetItem* row = Row(view, part);
-        if (depth < path.size() && !row->isExpanded())
-            DoubleClick(view, row);
+        if (depth < path.size() && !Row(view, part)->isExpanded())
+            DoubleClick(view, part);
     }
     return Row(view, path);
 }
@@ -250,16 +269,44 @@ QStringList CJourneyTest::Texts(QTreeWidget* view, QTreeWidgetItem* parent)
     return texts;
 }
 
-void CJourneyTest::Click(QTreeWidget* view, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers)
+QPoint CJourneyTest::PointOf(QTreeWidget* view, QTreeWidgetItem* row)
 {
-    view->scrollToItem(row);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualItemRect(row).center());
+    // The row's rectangle spans every column, so its middle may lie beyond a narrow panel; its name is at the left.
+    const QRect rect = view->visualItemRect(row);
+    constexpr int kIntoName = 30;
+    return {rect.left() + std::min(rect.width() / 2, kIntoName), rect.center().y()};
 }
 
-void CJourneyTest::DoubleClick(QTreeWidget* view, QTreeWidgetItem* row)
+QTreeWidgetItem* CJourneyTest::ShownRow(QTreeWidget* view, const QStringList& path)
 {
-    view->scrollToItem(row);
-    const QPoint point = view->visualItemRect(row).center();
+    // Rows come and go as listings arrive, so the row is looked up again once the view has scrolled to it.
+    QTreeWidgetItem* row = nullptr;
+    const bool shown = ServeUntil([&] {
+        row = Row(view, path);
+        if (!row || !view->isVisible())
+            return false;
+        view->scrollToItem(row);
+        return view->visualItemRect(row).isValid() && view->viewport()->rect().contains(PointOf(view, row));
+    });
+    if (!shown)
+        ADD_FAILURE() << "The row " << path.join(" > ").toStdString() << " is not shown";
+    return shown ? row : nullptr;
+}
+
+void CJourneyTest::Click(QTreeWidget* view, const QStringList& path, Qt::KeyboardModifiers modifiers)
+{
+    QTreeWidgetItem* row = ShownRow(view, path);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, PointOf(view, row));
+    ASSERT_TRUE(ServeUntil([&] { return view->currentItem() && view->currentItem() == Row(view, path); }))
+        << "The click did not select " << path.join(" > ").toStdString();
+}
+
+void CJourneyTest::DoubleClick(QTreeWidget* view, const QStringList& path)
+{
+    QTreeWidgetItem* row = ShownRow(view, path);
+    ASSERT_NE(row, nullptr);
+    const QPoint point = PointOf(view, row);
     // A person's double click is a click, then the second press that the system reports as a double click.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
@@ -278,7 +325,7 @@ void CJourneyTest::ShowInTable(const QStringList& path)
     for (int index = 0; index < path.size(); ++index) {
         ASSERT_TRUE(ServeUntil([&] { return Row(table, {path[index]}) != nullptr; }))
             << "No row " << path[index].toStdString() << " among " << Texts(table).join(", ").toStdString();
-        DoubleClick(table, Row(table, {path[index]}));
+        DoubleClick(table, {path[index]});
         if (index + 1 < path.size())
             continue;
         ASSERT_TRUE(ServeUntil([&] { return Row(table, {"[..]"}) && !Row(table, {path[index]}); }));
@@ -310,7 +357,7 @@ QTreeWidgetItem* CJourneyTest::CreateConnection(const SConnectionForm& form)
             TypeInto(dialog, "localFolder", form.localFolder);
             ClickButton(dialog, "Save");
         });
-        DoubleClick(tree, createNew);
+        DoubleClick(tree, {QString::fromWCharArray(kServersRoot), "<Create new>"});
         if (!ServeUntil([&] { return !answerer.Seen().isEmpty() && !QApplication::activeModalWidget(); })) {
             ADD_FAILURE() << "The connection dialog did not open and close";
             return nullptr;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CTextDocument;
 class QDialog;
@@ -24,16 +26,21 @@ class QTreeWidgetItem;
 bool ServeUntil(const std::function<bool()>& condition);
 
 /// Answers every modal dialog that opens while it lives, each once, from inside the dialog's own event loop: the
-/// answer function clicks or types what a person would, and the titles seen are kept in order.
+/// answer function clicks or types what a person would, and the titles seen are kept in order. Of the answerers
+/// alive, the youngest answers.
 class CDialogAnswerer {
 public:
     using CAnswer = std::function<void(QDialog&)>;
     explicit CDialogAnswerer(CAnswer answer);
+    ~CDialogAnswerer();
+    CDialogAnswerer(const CDialogAnswerer&) = delete;
+    CDialogAnswerer& operator=(const CDialogAnswerer&) = delete;
     QStringList Seen() const { return m_seen; }
 
 private:
     void Poll();
 
+    static std::vector<CDialogAnswerer*> s_answerers;
     CAnswer m_answer;
     QTimer m_poll;
     QPointer<QDialog> m_last;
@@ -83,8 +90,13 @@ protected:
     QTreeWidgetItem* ExpandTo(QTreeWidget* view, const QStringList& path);
     /// The texts of the rows below the parent, or of the top-level rows.
     static QStringList Texts(QTreeWidget* view, QTreeWidgetItem* parent = nullptr);
-    void Click(QTreeWidget* view, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void DoubleClick(QTreeWidget* view, QTreeWidgetItem* row);
+    /// Where a person clicks the row.
+    static QPoint PointOf(QTreeWidget* view, QTreeWidgetItem* row);
+    /// The row, once the view shows it; null, and a failure, when it does not.
+    QTreeWidgetItem* ShownRow(QTreeWidget* view, const QStringList& path);
+    /// Clicks the row and waits until it is the current one.
+    void Click(QTreeWidget* view, const QStringList& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void DoubleClick(QTreeWidget* view, const QStringList& path);
     void Key(QTreeWidget* view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     /// Double clicks the rows of the folders on the way in the table, from the roots down.
     void ShowInTable(const QStringList& path);
