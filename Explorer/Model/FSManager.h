@@ -162,6 +162,8 @@ private:
     /// The node's root was released: later reports of the file system find no node.
     void OnRootReleased();
     bool IsLocalRoot(CFSTreeItem* node);
+    /// Stops the connections in the node's subtree, in tree order.
+    void StopBelow(CFSTreeItem* node);
 
     QMutex m_mutex;
     int m_busy = 0;

@@ -106,6 +106,9 @@ void CFSManager::OnItemsRefresh(CAbstractData* folderData, CAbstractItems& fresh
         ReleaseAll(fresh);
         return;
     }
+    // The folder may itself be parked and go with the idle parked nodes; its listing then finds it out of the tree.
+    const std::shared_ptr<CFSTreeItem> keepFolder =
+        folderData && folderData->GetTreeItem() ? folderData->GetTreeItem()->GetKeeper() : nullptr;
     ReleaseIdleParkedNodes();
     QB::Explorer::IExplorerEvents& events = Events();
     events.OnEnableUpdate(0);
@@ -117,9 +120,14 @@ void CFSManager::OnItemsRefresh(CAbstractData* folderData, CAbstractItems& fresh
             ReleaseAll(fresh);
             throw;
         }
-        const std::shared_ptr<CFSTreeItem> keepFolder = folder->GetKeeper();
-        MergeListing(folder, fresh);
-        if (recursive) {
+        // A folder that left the tree while its listing was on the way gets no children: nothing would show them or
+        // ever release them with the tree.
+        if (!folder->IsInTree()) {
+            ReleaseAll(fresh);
+        } else {
+            MergeListing(folder, fresh);
+        }
+        if (recursive && folder->IsInTree()) {
             std::vector<std::shared_ptr<CFSTreeItem>> children;
             for (ITreeItem* child : folder->GetChildren())
                 children.push_back(static_cast<CFSTreeItem*>(child)->GetKeeper());
