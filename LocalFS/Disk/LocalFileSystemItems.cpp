@@ -146,7 +146,6 @@ std::wstring CLocalFileSystem::GetExtension(const std::wstring& name, bool isFol
 
 QIcon CLocalFileSystem::GetFileIcon(const std::wstring& name, bool isFolder)
 {
-    Q_ASSERT(IsGuiThread());
     if (isFolder)
         return QFileIconProvider().icon(QFileIconProvider::Folder);
     const std::wstring extension = ToLower(GetExtension(name, isFolder));
