@@ -2,8 +2,6 @@
 
 #include "Components/Documents/FTPUpdateManager.h"
 #include "Components/Documents/FtpToDocLinker.h"
-#include "Components/FTPFS/FTPFS.h"
-#include "Components/ServersFS.h"
 
 #include "Explorer/Commands/CommandIds.h"
 #include "Explorer/Commands/ComponentCommands.h"
@@ -182,19 +180,23 @@ std::wstring CPathView::GetComponentName()
 void CPathView::OnMainFrameCreated(IMainFrame* frame)
 {
     OnCreate(frame);
-    m_updateManager->Start();
+    if (m_propertyManager.IsUpdateOnStart())
+        m_updateManager->Start();
 }
 
 void CPathView::OnCreate(IMainFrame*)
 {
-    m_updateManager->Init(this, HostApplication().GetSettingsStore()->GetWorkspaceState()->GetOpenFiles());
     m_viewHolder = new CFileBrowserViewCtrl(this);
     m_propertyManager.RegisterPreferences();
     m_panel = HostMainFrame().GetDockManager()->AddPanel(L"Explorer", m_viewHolder, 0, 5);
-    if (!m_panel)
+    if (!m_panel) {
+        // Without a panel the start-up check runs with no files of the last run.
+        m_updateManager->Init(this, {});
         return;
+    }
     m_viewHolder->FillViews();
     FillToolBar();
+    m_updateManager->Init(this, HostApplication().GetSettingsStore()->GetWorkspaceState()->GetOpenFiles());
 }
 
 void CPathView::FillToolBar()
@@ -316,11 +318,6 @@ CFtpToDocLinker* CPathView::GetLinker()
 void CPathView::LinkDocument(CFSTreeItem* node, IDocument*, const std::wstring& localPath)
 {
     m_linker->Link(node, localPath);
-}
-
-CAbstractFS* CPathView::CreateConnectionFS(CFSManager* manager, CConnectionRecord* record)
-{
-    return new CFTPFS(manager, record);
 }
 
 void CPathView::LockPutThreads()

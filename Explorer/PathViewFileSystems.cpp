@@ -1,7 +1,11 @@
 #include "Explorer/PathView.h"
 
+#include "Components/FTPFS/FTPFS.h"
 #include "Components/ServersFS.h"
 #include "LocalFS/LocalFS.h"
+
+// The concrete file systems that the component makes, apart, so that a component over other file systems needs none
+// of them.
 
 namespace {
 
@@ -16,3 +20,8 @@ CPathView::SFileSystems DefaultFileSystems()
 } // namespace
 
 CPathView::CPathView() : CPathView(DefaultFileSystems()) {}
+
+QB::Explorer::CAbstractFS* CPathView::CreateConnectionFS(CFSManager* manager, CConnectionRecord* record)
+{
+    return new CFTPFS(manager, record);
+}

@@ -57,8 +57,8 @@ void RegisterQueuedTypes()
 
 } // namespace
 
-CFtpDownloadEvent::CFtpDownloadEvent(int kind, std::wstring localPath, CAbstractData* item)
-    : QEvent(EventType), item(item), localPath(std::move(localPath)), kind(kind), guard(item)
+CFtpDownloadEvent::CFtpDownloadEvent(int kind, std::wstring localPath, CAbstractData* item, CItemGuard guard)
+    : QEvent(EventType), item(item), localPath(std::move(localPath)), kind(kind), guard(std::move(guard))
 {
 }
 

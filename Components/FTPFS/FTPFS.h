@@ -36,12 +36,12 @@ public:
     static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(1801);
     enum EKind { KindListDone = 0, KindOpenFile = 1 };
 
-    CFtpDownloadEvent(int kind, std::wstring localPath, QB::Explorer::CAbstractData* item);
+    /// The guard, taken over from the command that fetched the file, keeps the item while the event is under way.
+    CFtpDownloadEvent(int kind, std::wstring localPath, QB::Explorer::CAbstractData* item, CItemGuard guard = {});
 
     QB::Explorer::CAbstractData* item;
     std::wstring localPath;
     int kind;
-    /// Keeps the item's node while the event is under way.
     CItemGuard guard;
 };
 
@@ -207,7 +207,7 @@ private:
     int DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value);
     void DoUploadList(const std::list<STransferItem>& items);
     void DoDownloadList(const std::list<STransferItem>& items);
-    void DoOpenFile(QB::Explorer::CAbstractData* item, const std::wstring& targetFolder, int value);
+    void DoOpenFile(SFTPFSCommand& record);
     void DoCopyRemote(QB::Explorer::CAbstractData* targetFolder, QB::Explorer::CAbstractData* item);
 
     // The worker's state.

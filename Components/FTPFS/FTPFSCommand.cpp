@@ -6,13 +6,16 @@
 
 #include <algorithm>
 
-void SFTPFSCommand::ReleaseGuard(QB::Explorer::CAbstractData* data)
+CItemGuard SFTPFSCommand::TakeGuard(QB::Explorer::CAbstractData* data)
 {
     const CFSTreeItem* node = data ? data->GetTreeItem() : nullptr;
     const auto found = std::find_if(guards.begin(), guards.end(),
                                     [&](const CItemGuard& guard) { return node && guard.Get() == node; });
-    if (found != guards.end())
-        guards.erase(found);
+    if (found == guards.end())
+        return {};
+    CItemGuard taken = std::move(*found);
+    guards.erase(found);
+    return taken;
 }
 
 void CFTPFSCommandQueue::Push(SFTPFSCommand record)

@@ -78,7 +78,9 @@ struct SFTPFSCommand {
     /// Raises the pending count of the object's node for as long as the record lives.
     void Guard(QB::Explorer::CAbstractData* data) { guards.emplace_back(data); }
     /// Lets go of the guard of the object's node ahead of the record's end.
-    void ReleaseGuard(QB::Explorer::CAbstractData* data);
+    void ReleaseGuard(QB::Explorer::CAbstractData* data) { TakeGuard(data); }
+    /// Hands the guard of the object's node to whatever outlives the record; empty when there is none.
+    CItemGuard TakeGuard(QB::Explorer::CAbstractData* data);
 };
 
 /// The queue of one connection: first in, first out, between the GUI thread and the worker.

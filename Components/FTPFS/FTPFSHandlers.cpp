@@ -345,8 +345,11 @@ void CFTPFS::DoDownloadList(const std::list<STransferItem>& items)
     QCoreApplication::postEvent(&m_messageWnd, new CFtpDownloadEvent(CFtpDownloadEvent::KindListDone, {}, nullptr));
 }
 
-void CFTPFS::DoOpenFile(CAbstractData* item, const std::wstring& targetFolder, int value)
+void CFTPFS::DoOpenFile(SFTPFSCommand& record)
 {
+    CAbstractData* item = record.first;
+    const std::wstring& targetFolder = record.secondText;
+    const int value = record.value;
     if (!WaitForPutThreads(kOpenWaitMs))
         return;
     SEntry entry;
@@ -370,9 +373,10 @@ void CFTPFS::DoOpenFile(CAbstractData* item, const std::wstring& targetFolder, i
         fetched = m_client->Transfer(local, entry.path, entry.isFolder, 1, 1, 1, &batchAnswer, GetTransferType(local));
     }
     if (fetched) {
-        QCoreApplication::postEvent(
-            &m_messageWnd, new CFtpDownloadEvent(CFtpDownloadEvent::KindOpenFile,
-                                                 ToWString(QDir::fromNativeSeparators(ToQString(local))), item));
+        QCoreApplication::postEvent(&m_messageWnd,
+                                    new CFtpDownloadEvent(CFtpDownloadEvent::KindOpenFile,
+                                                          ToWString(QDir::fromNativeSeparators(ToQString(local))), item,
+                                                          record.TakeGuard(item)));
     }
 }
 

@@ -80,7 +80,7 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
             DoDownloadList(record.transfers);
             break;
         case EFTPFSCommand::CmdOpenFile:
-            DoOpenFile(record.first, record.secondText, record.value);
+            DoOpenFile(record);
             break;
         case EFTPFSCommand::CmdCopyRemote:
             DoCopyRemote(record.first, record.second);

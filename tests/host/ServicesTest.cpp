@@ -80,6 +80,9 @@ TEST_F(Services, TheOutputPaneTakesLinesFromAnyThreadAsPlainTextWithTheirLevelsA
     }
     EXPECT_EQ(colours.size(), 4u);
     EXPECT_TRUE(pane.item(pane.count() - 3)->text().startsWith("Error"));
+    pane.AddMessage(L"230-Welcome\r\n230 Logged in", LevelProgress);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.count() == before + kThreads * kLines + 5; }));
+    EXPECT_EQ(pane.item(pane.count() - 1)->text(), "230-Welcome 230 Logged in");
 }
 
 TEST_F(Services, ProgressRunsFromAnyThreadAndCancelStaysUntilReset)
