@@ -222,4 +222,6 @@ private:
     QB::Explorer::CPVThreadManager* m_threadManager = nullptr;
     std::atomic<bool> m_putThreadsLocked{false};
     std::vector<boost::signals2::scoped_connection> m_frameConnections;
+    std::unique_ptr<CFtpToDocLinker> m_linker;
+    std::unique_ptr<CFTPUpdateManager> m_updateManager;
 };

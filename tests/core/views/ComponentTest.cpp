@@ -52,7 +52,7 @@ TEST_F(CViewsTest, ItemsAreFoundByPathOnlyWhenLoadedAndSpeltTheSame)
     EXPECT_EQ(Node(L"/C/SITE/img"), nullptr);
     // Without a start the servers root is never searched.
     EXPECT_EQ(Node(L"/site"), nullptr);
-    EXPECT_EQ(m_component->GetItemByPath(L"/site", ServersRoot()), ServersRoot()->GetChildren().back());
+    EXPECT_EQ(m_component->GetItemByPath(L"/site", ServersRoot()), ServerChild(L"site"));
 }
 
 TEST_F(CViewsTest, TheToolbarsModifyAndViewEntriesFollowTheSelection)
@@ -65,9 +65,9 @@ TEST_F(CViewsTest, TheToolbarsModifyAndViewEntriesFollowTheSelection)
         modify.OnUpdateCommandUI(&ui);
         return ui.enabled;
     };
-    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().back()));
+    Click(Tree(), Tree().FindRow(ServerChild(L"site")));
     EXPECT_EQ(modifyEnabled(), 1);
-    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().front()));
+    Click(Tree(), Tree().FindRow(ServerChild(L"<Create new>")));
     EXPECT_EQ(modifyEnabled(), 0);
     Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
     EXPECT_EQ(modifyEnabled(), 0);
@@ -108,4 +108,32 @@ TEST_F(CViewsTest, RemovingTheShownFolderOrAnAncestorShowsTheRoots)
     EXPECT_EQ(Table().GetShownFolder(), nullptr);
     EXPECT_EQ(Texts(Table()), (QStringList{"FTP/SFTP Servers", "Local"}));
     EXPECT_EQ(RowOf(Tree(), L"/C/site"), nullptr);
+}
+
+TEST_F(CViewsTest, AFileIsShownInTheTreeOrWithItsFolderInTheTable)
+{
+    m_component->ShowFileInTree(L"/C/site/img/logo.png", L"");
+    ASSERT_NE(Node(L"/C/site/img/logo.png"), nullptr);
+    EXPECT_EQ(Tree().GetSelectedItem(), Node(L"/C/site/img/logo.png"));
+    m_component->ShowFileInTree(L"/C/site/img/missing.png", L"");
+    EXPECT_EQ(Tree().GetSelectedItem(), Node(L"/C/site/img/logo.png"));
+
+    Holder().SetFBView(true);
+    m_component->ShowFileInTree(L"/C/site/b.txt", L"");
+    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site"));
+    EXPECT_EQ(Table().GetSelectedItem(), Node(L"/C/site/b.txt"));
+}
+
+TEST_F(CViewsTest, ARemoteFileIsFoundBelowItsConnectionsRemoteFolder)
+{
+    // The connection root shows the remote folder /site, so the link's path is walked from below it.
+    m_servers->SetConnectionName(L"site");
+    m_component->ShowFileInTree(L"/tmp/index.html", L"site/elsewhere/index.html");
+    EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
+    m_component->ShowFileInTree(L"/tmp/index.html", L"sit/site/index.html");
+    EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
+    m_component->ShowFileInTree(L"/tmp/index.html", L"site/site/index.html");
+    ITreeItem* selected = Tree().GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetFullPath(), L"/site/index.html");
 }

@@ -57,8 +57,8 @@ void CViewsTest::SetUp()
     CPathView::SFileSystems fileSystems;
     fileSystems.servers = [this](CPathView*) {
         m_servers = new CMemoryFS(L"FTP/SFTP Servers");
-        m_servers->Root().Add(L"<Create new>", false);
         m_servers->Root().Add(L"site", true).Add(L"index.html", false, 10, Day(1));
+        m_servers->Root().Add(L"<Create new>", false);
         return m_servers;
     };
     fileSystems.local = [this](CPathView*) {
@@ -96,6 +96,14 @@ void CViewsTest::TearDown()
 ITreeItem* CViewsTest::Node(const std::wstring& path)
 {
     return m_component->GetItemByPath(path, nullptr);
+}
+
+ITreeItem* CViewsTest::ServerChild(const std::wstring& name)
+{
+    for (ITreeItem* child : ServersRoot()->GetChildren())
+        if (child->GetName() == name)
+            return child;
+    return nullptr;
 }
 
 ITreeItem* CViewsTest::ServersRoot()

@@ -233,7 +233,7 @@ TEST_F(CViewsTest, DoubleClicksOpenFilesInTheTreeAndFoldersInTheTable)
 TEST_F(CViewsTest, DoubleClickOnCreateNewStartsANewConnection)
 {
     Tree().FindRow(ServersRoot())->setExpanded(true);
-    ITreeItem* createNew = ServersRoot()->GetChildren().front();
+    ITreeItem* createNew = ServerChild(L"<Create new>");
     DoubleClick(Tree(), Tree().FindRow(createNew));
     ASSERT_NE(m_servers->Root().Find(L"New Folder"), nullptr);
     QLineEdit* editor = OpenEditor(Tree());
@@ -268,7 +268,7 @@ TEST_F(CViewsTest, ContextMenusGoToTheFileSystemOfTheSelection)
     RightClick(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
     EXPECT_EQ(m_local->menus, (std::vector<std::vector<std::wstring>>{{L"/C/site/b.txt"}}));
 
-    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().back()), Qt::ControlModifier);
+    Click(Tree(), Tree().FindRow(ServerChild(L"site")), Qt::ControlModifier);
     RightClick(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
     EXPECT_EQ(m_local->menus.size(), 1u);
     EXPECT_TRUE(m_servers->menus.empty());
@@ -300,7 +300,7 @@ TEST_F(CViewsTest, CommandIdsActOnTheSelection)
     ExpandInTree(L"/C/site");
     Tree().FindRow(ServersRoot())->setExpanded(true);
     Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
-    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().back()), Qt::ControlModifier);
+    Click(Tree(), Tree().FindRow(ServerChild(L"site")), Qt::ControlModifier);
     m_component->OnCommand(CmdOpen);
     EXPECT_EQ(m_local->opened, std::vector<std::wstring>{L"/C/site/b.txt"});
     EXPECT_EQ(m_servers->opened, std::vector<std::wstring>{L"/site"});

@@ -284,3 +284,43 @@ TEST(FtpListing, TwoConnectionsListingAtOnceKeepTheirOwnEntries)
     }
     EXPECT_EQ(wrong, 0) << first.Client().Dump() << second.Client().Dump();
 }
+
+TEST(FtpListing, AListingThatStallsFailsAfterAMinuteAndFreesTheListing)
+{
+    SScriptedFaults faults;
+    faults.stallListing = true;
+    CFtpSession stalled(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(stalled.Open());
+    CFtpSession other(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(other.Open());
+
+    CFileDataArray entries;
+    EXPECT_EQ(stalled.Client().ListDir(&entries, L"/"), 0);
+    EXPECT_THAT(stalled.Client().Texts(QB::SDK::LevelError), ElementsAre(L"Timeout was reached Path: /"));
+    EXPECT_EQ(other.Client().ListDir(&entries, other.Server().RemoteRoot()), 1);
+}
+
+TEST(FtpTransfer, APermissionChangeFromTheGuiThreadWaitsForTheRunningTransfer)
+{
+    SScriptedFaults faults;
+    faults.throttle = 200000;
+    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("page.html", "x");
+    const QByteArray content = SampleBytes(600000, 11);
+    const std::wstring local = session.Local().Write("big.bin", content);
+
+    std::atomic<int> uploaded{-1};
+    int changed = -1;
+    {
+        CJoinedThread worker([&] { uploaded = session.Upload(local, L"/big.bin"); });
+        ASSERT_TRUE(WaitFor([&] { return session.Server().Read("big.bin").size() > 0; }));
+        changed = session.Client().ChangeMode(L"/page.html", 600, 0);
+        ASSERT_TRUE(WaitFor([&] { return worker.IsDone(); }));
+    }
+    EXPECT_EQ(uploaded, 1) << session.Client().Dump();
+    EXPECT_EQ(changed, 1) << session.Client().Dump();
+    EXPECT_EQ(session.Server().Read("big.bin"), content);
+    EXPECT_EQ(QFileInfo(session.Server().DiskPath("page.html")).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner);
+}
