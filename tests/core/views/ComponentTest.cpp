@@ -163,3 +163,20 @@ TEST_F(CViewsTest, TheStopSignalReachesEachThreadOnceAndNoneAfterDestroy)
     HostApplication().sigStopThreads();
     EXPECT_EQ(first.stops, 1);
 }
+
+TEST_F(CViewsTest, CopyAndPasteCarryAFolderOnceWithWhatIsInside)
+{
+    ExpandInTree(L"/C/site/img");
+    Click(Tree(), RowOf(Tree(), L"/C/site/img"));
+    Click(Tree(), RowOf(Tree(), L"/C/site/img/logo.png"), Qt::ControlModifier);
+    m_component->OnCommand(CmdCopy);
+    CRecordingUI paste;
+    m_component->OnUpdateCommandUI(CmdPaste, &paste);
+    EXPECT_EQ(paste.enabled, 1);
+
+    Click(Tree(), RowOf(Tree(), L"/C/site/css"));
+    m_component->OnCommand(CmdPaste);
+    ASSERT_EQ(m_local->pasted.size(), 1u);
+    EXPECT_EQ(m_local->pasted[0].first, L"/C/site/css");
+    EXPECT_EQ(m_local->pasted[0].second, std::vector<std::wstring>{L"/C/site/img"});
+}
