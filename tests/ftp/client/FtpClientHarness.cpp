@@ -2,10 +2,13 @@
 
 #include "Lib/Strings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -77,6 +80,26 @@ bool WaitFor(const std::function<bool()>& condition)
         QThread::msleep(5);
     }
     return true;
+}
+
+CDialogAnswerer::CDialogAnswerer(QString caption) : m_caption(std::move(caption))
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { AnswerOpenDialog(); });
+    m_timer.start(20);
+}
+
+void CDialogAnswerer::AnswerOpenDialog()
+{
+    auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == m_caption && button->isVisible()) {
+            ++m_answered;
+            button->click();
+            return;
+        }
+    }
 }
 
 CFtpSession::CFtpSession(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <mutex>
 
@@ -87,6 +88,21 @@ std::vector<std::wstring> NamesOf(const CFileDataArray& entries);
 
 /// Waits until the condition holds, for a minute at most, serving events meanwhile.
 bool WaitFor(const std::function<bool()>& condition);
+
+/// Answers each question that comes up meanwhile with the button of that caption, also in a dialog's own event loop.
+class CDialogAnswerer {
+public:
+    explicit CDialogAnswerer(QString caption);
+    /// How many dialogs were answered.
+    int Answered() const { return m_answered; }
+
+private:
+    void AnswerOpenDialog();
+
+    const QString m_caption;
+    QTimer m_timer;
+    int m_answered = 0;
+};
 
 /// A started server and a client connected to it.
 class CFtpSession {

@@ -348,3 +348,38 @@ TEST(FtpTransfer, ABatchAnswerDecidesConflictsWithoutAQuestion)
     EXPECT_EQ(session.Local().Read("a.txt"), "server a");
     EXPECT_EQ(session.Server().Read("b.txt"), "local b");
 }
+
+TEST(FtpTransfer, MakeCopyKeepsWhatIsThereAndWritesBesideIt)
+{
+    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("index.html", "server page");
+    session.Server().Write("README", "server readme");
+    session.Server().Write("site/a.txt", "server a");
+    const std::wstring localPage = session.Local().Write("index.html", "local page");
+    const std::wstring localReadme = session.Local().Write("README", "local readme");
+    session.Local().Write("site/a.txt", "local a");
+
+    const CDialogAnswerer answerer("Make &Copy");
+    int batchAnswer = 0;
+    EXPECT_EQ(
+        session.Client().Transfer(localPage, session.Server().RemotePath("index.html"), 0, 1, 1, 0, &batchAnswer, 0),
+        1);
+    EXPECT_EQ(session.Local().Read("index.html"), "local page");
+    EXPECT_EQ(session.Local().Read("index(1).html"), "server page");
+
+    batchAnswer = 0;
+    EXPECT_EQ(
+        session.Client().Transfer(localReadme, session.Server().RemotePath("README"), 0, 0, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(session.Server().Read("README"), "server readme");
+    EXPECT_EQ(session.Server().Read("README(1)"), "local readme");
+
+    batchAnswer = 0;
+    EXPECT_EQ(session.Client().Transfer(session.Local().WPath("site"), session.Server().RemotePath("site"), 1, 0, 1, 0,
+                                        &batchAnswer, 0),
+              1)
+        << session.Client().Dump();
+    EXPECT_EQ(session.Server().Read("site/a.txt"), "server a");
+    EXPECT_EQ(session.Server().Read("site(1)/a.txt"), "local a");
+    EXPECT_EQ(answerer.Answered(), 3);
+}
