@@ -105,9 +105,9 @@ private:
 };
 
 /// A started server and a client connected to it.
-class CFtpSession {
+class CFtpRig {
 public:
-    CFtpSession(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults = {});
+    CFtpRig(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults = {});
     /// Starts the server and connects; a gtest failure explains what went wrong.
     ::testing::AssertionResult Open();
 
