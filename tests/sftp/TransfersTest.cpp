@@ -170,6 +170,21 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     const qint64 partial = QFileInfo(LocalPath("new.bin")).size();
     EXPECT_GT(partial, 0);
     EXPECT_LT(partial, big.size());
+
+    // And the other way, where what has arrived stays on the server.
+    batch = 0;
+    const QString source = WriteLocal("source.bin", big);
+    {
+        CInBackground upload([&] { return m_client->Transfer(W(source), L"/up.bin", 0, 0, 0, 1, &batch, 0); });
+        while (QFileInfo(m_server->PathOf("up.bin")).size() == 0 && !upload.IsDone())
+            std::this_thread::yield();
+        SetStopRequested(true);
+        EXPECT_EQ(upload.Result(), 0);
+    }
+    SetStopRequested(false);
+    EXPECT_EQ(batch, -1);
+    EXPECT_TRUE(WasLogged(L"Upload file was canceled by user", -1));
+    EXPECT_LT(QFileInfo(m_server->PathOf("up.bin")).size(), big.size());
     // The connection serves on.
     EXPECT_EQ(Upload(WriteLocal("small.txt", "small"), L"/small.txt"), 1);
 }
