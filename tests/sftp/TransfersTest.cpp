@@ -274,3 +274,18 @@ TEST_F(ConnectedSftpTest, AFolderIsConfirmedOnceAndThenEmptiedWithoutQuestions)
     EXPECT_FALSE(m_server->Exists("doomed"));
     EXPECT_EQ(clicker.Clicks(), 1);
 }
+
+TEST_F(ConnectedSftpTest, APermissionChangeFromTheGuiThreadWaitsForARunningTransfer)
+{
+    const QByteArray big = SomeBytes(16 << 20);
+    m_server->Write("big.bin", big);
+    m_server->Write("other.txt", "o");
+    CInBackground download([&] { return Download(LocalPath("big.bin"), L"/big.bin"); });
+    while (!QFileInfo::exists(LocalPath("big.bin")) && !download.IsDone())
+        std::this_thread::yield();
+    EXPECT_EQ(m_client->ChangeMode(L"/other.txt", 600, 0), 1);
+    EXPECT_EQ(download.Result(), 1);
+    EXPECT_EQ(ReadLocal("big.bin"), big);
+    // The owner, group and others, without what Qt adds for the present user.
+    EXPECT_EQ(QFileInfo(m_server->PathOf("other.txt")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
