@@ -152,13 +152,14 @@ int main(int argc, char** argv)
     if (!client.Connect(&record))
         return 1;
 
-    // Each way twice, in turns, and the better of each: the first round also fills the caches.
+    // Each way four times, in turns, and the best of each: the first round also fills the caches, and other work on
+    // the machine slows one round or another.
     double clientDown = 0;
     double clientUp = 0;
     double bareDown = 0;
     double bareUp = 0;
     const qint64 memoryBefore = PeakMemoryKiB();
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 4; ++round) {
         int batch = 0;
         clientDown = std::max(clientDown, Measure([&] {
                                   return client.Transfer(local.filePath("down.bin").toStdWString(),
