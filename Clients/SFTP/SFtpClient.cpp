@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <set>
 
 #include <sys/socket.h>
 
@@ -289,7 +290,9 @@ void CSFtpClient::LogSshError(const std::wstring& path)
 
 void CSFtpClient::LogSshText(const std::wstring& text, const std::wstring& path)
 {
-    if (!IsConnectionLostText(text)) {
+    // The sftp layer may say only that its channel has ended, when the session has gone with it.
+    const bool sessionGone = m_ssh && !ssh_is_connected(m_ssh.get());
+    if (!IsConnectionLostText(text) && !sessionGone) {
         LogError(text, path);
         return;
     }
@@ -360,7 +363,11 @@ bool CSFtpClient::ReadFolder(const std::wstring& resolved, const std::wstring& e
         LogSshError(errorPath);
         return false;
     }
+    // OpenSSH on some file systems sends a folder's entries a second time, in a later batch of the same listing.
+    std::set<std::string> seen;
     while (const CSftpAttributes entry{sftp_readdir(m_sftp.get(), folder.get())}) {
+        if (!seen.insert(entry->name).second)
+            continue;
         std::wstring name = FromEncoded8Bit(entry->name, kUtf8);
         if (name == L"." || name == L"..")
             continue;

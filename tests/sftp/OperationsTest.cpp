@@ -1,0 +1,158 @@
+#include "tests/sftp/SftpFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using testing::Contains;
+using testing::HasSubstr;
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat status = {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+} // namespace
+
+TEST_F(ConnectedSftpTest, MakeDirMakesParentsAndNumbersTakenNames)
+{
+    m_server->MakeFolder("old");
+    EXPECT_EQ(m_client->MakeDir(L"/old", 0, 0, nullptr), 1);
+    EXPECT_FALSE(WasLogged(L"Make dir success", 3));
+
+    EXPECT_EQ(m_client->MakeDir(L"/a/b/c/", 1, 0, nullptr), 1);
+    EXPECT_TRUE(QFileInfo(m_server->PathOf("a/b/c")).isDir());
+    EXPECT_EQ(ModeOf(m_server->PathOf("a/b/c")) & 0700, 0700u);
+
+    std::wstring name = L"NewFolder";
+    EXPECT_EQ(m_client->MakeDir(L"/NewFolder", 0, 1, &name), 1);
+    EXPECT_EQ(name, L"NewFolder");
+    m_server->MakeFolder("NewFolder1");
+    EXPECT_EQ(m_client->MakeDir(L"/NewFolder", 0, 1, &name), 1);
+    EXPECT_EQ(name, L"NewFolder2");
+    EXPECT_TRUE(QFileInfo(m_server->PathOf("NewFolder2")).isDir());
+    EXPECT_TRUE(WasLogged(L"Make dir /NewFolder2", 2));
+
+    // A file of that name is no folder.
+    m_server->Write("plain", "p");
+    EXPECT_EQ(m_client->MakeDir(L"/plain", 0, 0, nullptr), 0);
+}
+
+TEST_F(ConnectedSftpTest, MakeFileNeverTouchesAFileThatIsThere)
+{
+    // Even one that the client could not read.
+    m_server->Write("NewFile", "precious");
+    QFile::setPermissions(m_server->PathOf("NewFile"), QFile::WriteOwner);
+    std::wstring name = L"NewFile";
+    EXPECT_EQ(m_client->MakeFile(L"/NewFile", 0, &name), 1);
+    EXPECT_EQ(name, L"NewFile1");
+    EXPECT_EQ(m_server->Read("NewFile"), "precious");
+    EXPECT_TRUE(QFileInfo(m_server->PathOf("NewFile1")).isFile());
+    EXPECT_EQ(QFileInfo(m_server->PathOf("NewFile1")).size(), 0);
+    EXPECT_TRUE(WasLogged(L"Make file /NewFile1", 2));
+    EXPECT_TRUE(WasLogged(L"Make file success", 3));
+
+    std::wstring fresh = L"Other";
+    EXPECT_EQ(m_client->MakeFile(L"/Other", 0, &fresh), 1);
+    EXPECT_EQ(fresh, L"Other");
+    EXPECT_EQ(m_client->MakeFile(L"/missing/file", 0, nullptr), 0);
+}
+
+TEST_F(ConnectedSftpTest, DeleteRemovesFilesFoldersAndOnlyTheLinksThemselves)
+{
+    m_server->Write("target/keep.txt", "keep");
+    m_server->Write("doomed/a.txt", "a");
+    m_server->Write("doomed/deep/b.txt", "b");
+    QFile::link("../target", m_server->PathOf("doomed/inner_link"));
+    QFile::link("target", m_server->PathOf("top_link"));
+    m_server->HandOver("doomed/inner_link");
+    m_server->HandOver("top_link");
+    m_server->Write("single.txt", "s");
+
+    int batch = -1;
+    EXPECT_EQ(m_client->DeleteEntry(L"/single.txt", 0, 1, &batch), 0);
+    EXPECT_TRUE(m_server->Exists("single.txt"));
+
+    batch = 0;
+    EXPECT_EQ(m_client->DeleteEntry(L"/single.txt", 0, 0, &batch), 1);
+    EXPECT_TRUE(WasLogged(L"/single.txt deleted successfuly", 3));
+    // The tree shows a link as a folder.
+    EXPECT_EQ(m_client->DeleteEntry(L"/top_link", 1, 0, &batch), 1);
+    EXPECT_EQ(m_client->DeleteEntry(L"/doomed", 1, 0, &batch), 1);
+    EXPECT_FALSE(m_server->Exists("single.txt"));
+    EXPECT_FALSE(m_server->Exists("top_link"));
+    EXPECT_FALSE(m_server->Exists("doomed"));
+    EXPECT_EQ(m_server->Read("target/keep.txt"), "keep");
+
+    EXPECT_EQ(m_client->DeleteEntry(L"/missing", 0, 0, &batch), 0);
+    EXPECT_TRUE(WasLogged(L"Delete error Path: /missing", 1));
+}
+
+TEST_F(ConnectedSftpTest, RenameStaysInTheFolderAndNeverReplaces)
+{
+    m_server->Write("docs/a.txt", "a");
+    m_server->Write("docs/taken.txt", "taken");
+    m_server->Write("top.txt", "top");
+
+    EXPECT_EQ(m_client->RenameEntry(L"/docs/a.txt", L"b.txt"), 1);
+    EXPECT_EQ(m_server->Read("docs/b.txt"), "a");
+    EXPECT_TRUE(WasLogged(L"Rename success: /docs/b.txt", 3));
+    EXPECT_EQ(m_client->RenameEntry(L"top.txt", L"renamed.txt"), 1);
+    EXPECT_EQ(m_server->Read("renamed.txt"), "top");
+
+    EXPECT_EQ(m_client->RenameEntry(L"/docs/b.txt", L"taken.txt"), 0);
+    EXPECT_TRUE(WasLogged(L"Already exists.  Path: /docs/taken.txt", 1));
+    EXPECT_EQ(m_server->Read("docs/b.txt"), "a");
+    EXPECT_EQ(m_server->Read("docs/taken.txt"), "taken");
+}
+
+TEST_F(ConnectedSftpTest, ChangeModeGivesAnyNameToChmodAsOneArgument)
+{
+    for (const QString name : {"plain", "with blank", "it's", "$(touch pwned)", "`touch pwned`", "a\"b;c&d|e"}) {
+        SCOPED_TRACE(name.toStdString());
+        m_server->Write(name, "x");
+        EXPECT_EQ(m_client->ChangeMode(L"/" + W(name) + L"/", 640, 0), 1);
+        EXPECT_EQ(ModeOf(m_server->PathOf(name)), 0640u);
+        EXPECT_TRUE(WasLogged(L"Chmod success: 640 /" + W(name), 3));
+    }
+    EXPECT_FALSE(m_server->Exists("pwned"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/pwned"));
+}
+
+TEST_F(ConnectedSftpTest, ChangeModeRecursiveAndItsFailures)
+{
+    m_server->Write("tree/a/b.txt", "b");
+    EXPECT_EQ(m_client->ChangeMode(L"/tree", 10000 + 750, 0), 1);
+    EXPECT_EQ(ModeOf(m_server->PathOf("tree/a/b.txt")), 0750u);
+    EXPECT_TRUE(WasLogged(L"Recursive Chmod success: 750 /tree", 3));
+
+    // Mode 10000 asks for mode 0 throughout.
+    m_server->Write("closed.txt", "c");
+    EXPECT_EQ(m_client->ChangeMode(L"/closed.txt", 10000, 0), 1);
+    EXPECT_EQ(ModeOf(m_server->PathOf("closed.txt")), 0u);
+    EXPECT_TRUE(WasLogged(L"Recursive Chmod success: 0 /closed.txt", 3));
+
+    EXPECT_EQ(m_client->ChangeMode(L"/missing", 644, 0), 0);
+    EXPECT_EQ(LoggedLines().back().level, 1);
+    EXPECT_THAT(LoggedLines().back().text, HasSubstr(L"No such file"));
+    EXPECT_THAT(LoggedLines().back().text, HasSubstr(L" Path: /missing"));
+}
+
+TEST_F(SftpTest, ChangeModeFailsOnAnAccountThatRunsNothingButSftp)
+{
+    StartServer({true, true});
+    Connect();
+    m_server->Write("file.txt", "f");
+    const mode_t before = ModeOf(m_server->PathOf("file.txt"));
+    EXPECT_EQ(m_client->ChangeMode(L"/file.txt", 600, 0), 0);
+    EXPECT_TRUE(WasLogged(L"Chmod error Path: /file.txt", 1));
+    EXPECT_EQ(ModeOf(m_server->PathOf("file.txt")), before);
+    // The connection serves on.
+    EXPECT_THAT(NamesIn(L"/"), Contains(L"file.txt"));
+}

@@ -1,0 +1,322 @@
+#include "tests/support/ssh/SshServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kServersRoot[] = QB_SERVERS_ROOT;
+constexpr char kWrapperLibraries[] = "/usr/lib/x86_64-linux-gnu/libnss_wrapper.so:"
+                                     "/usr/lib/x86_64-linux-gnu/libpam_wrapper.so";
+constexpr char kPamMatrix[] = "/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.so";
+/// sshd refuses to start as root without its system folders; as root the tests run it as nobody.
+constexpr uid_t kNobody = 65534;
+constexpr int kStartSeconds = 20;
+
+uid_t ServerUid()
+{
+    return geteuid() == 0 ? kNobody : geteuid();
+}
+
+gid_t ServerGid()
+{
+    return geteuid() == 0 ? kNobody : getegid();
+}
+
+/// Neither gone nor waiting to be reaped.
+bool IsAlive(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int end = text.lastIndexOf(')');
+    return end > 0 && text.size() > end + 2 && text[end + 2] != 'Z';
+}
+
+void GiveToServer(const QString& path)
+{
+    if (geteuid() != 0)
+        return;
+    if (::chown(QFile::encodeName(path).constData(), ServerUid(), ServerGid()) != 0)
+        qWarning("chown %s failed", qPrintable(path));
+    if (!QFileInfo(path).isDir())
+        return;
+    QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QByteArray entry = QFile::encodeName(entries.next());
+        if (::lchown(entry.constData(), ServerUid(), ServerGid()) != 0)
+            qWarning("chown %s failed", entry.constData());
+    }
+}
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace
+
+CSshServer::CSshServer(SOptions options) : m_options(options) {}
+
+CSshServer::~CSshServer()
+{
+    Stop();
+}
+
+QString CSshServer::Home() const
+{
+    return Path("home");
+}
+
+QString CSshServer::KeyFile(bool withPassphrase) const
+{
+    return Path(withPassphrase ? "user_key_locked" : "user_key");
+}
+
+bool CSshServer::RunKeygen(const QString& file, const QString& passphrase)
+{
+    QFile::remove(file);
+    QFile::remove(file + ".pub");
+    QProcess keygen;
+    keygen.start("ssh-keygen", {"-q", "-t", "ed25519", "-N", passphrase, "-C", "test", "-f", file});
+    if (!keygen.waitForFinished(kStartSeconds * 1000) || keygen.exitCode() != 0) {
+        m_error = "ssh-keygen failed: " + keygen.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+bool CSshServer::Prepare()
+{
+    if (m_prepared)
+        return true;
+    if (!m_folder.isValid() || !QDir().mkpath(Home()) || !QDir().mkpath(Path("empty")) || !QDir().mkpath(Path("pam")))
+        return m_error = "no temporary folder", false;
+    if (!RunKeygen(Path("host_key"), "") || !RunKeygen(KeyFile(false), "") || !RunKeygen(KeyFile(true), Passphrase()))
+        return false;
+
+    QByteArray authorized;
+    for (const bool locked : {false, true}) {
+        QFile key(KeyFile(locked) + ".pub");
+        if (!key.open(QIODevice::ReadOnly))
+            return m_error = "no public key", false;
+        authorized += key.readAll();
+    }
+    const QByteArray uid = QByteArray::number(ServerUid());
+    const QByteArray gid = QByteArray::number(ServerGid());
+    const QByteArray passwd = User().toUtf8() + ":x:" + uid + ':' + gid + ":Ann:" + QFile::encodeName(Home()) +
+                              ":/bin/sh\nsshd:x:" + uid + ':' + gid + "::" + QFile::encodeName(Path("empty")) +
+                              ":/usr/sbin/nologin\n";
+    QByteArray pam;
+    for (const char* type : {"auth", "account", "password", "session"})
+        pam += QByteArray(type) + " required " + kPamMatrix + " passdb=" + QFile::encodeName(Path("passdb")) + '\n';
+    if (!WriteFile(Path("authorized_keys"), authorized) || !WriteFile(Path("passwd"), passwd) ||
+        !WriteFile(Path("group"), "users:x:" + gid + ":\n") ||
+        !WriteFile(Path("passdb"), User().toUtf8() + ':' + Password().toUtf8() + ":sshd\n") ||
+        !WriteFile(Path("pam/sshd"), pam))
+        return m_error = "cannot write the server's files", false;
+    GiveToServer(m_folder.path());
+    m_prepared = true;
+    return true;
+}
+
+void CSshServer::ReplaceHostKey()
+{
+    RunKeygen(Path("host_key"), "");
+    GiveToServer(Path("host_key"));
+    GiveToServer(Path("host_key.pub"));
+}
+
+bool CSshServer::Start()
+{
+    if (!Prepare())
+        return false;
+    if (m_port == 0)
+        m_port = FindFreePort();
+
+    QStringList arguments = {"-D", "-e", "-r", "-f", "/dev/null"};
+    const QStringList options = {
+        "ListenAddress=127.0.0.1",
+        "Port=" + QString::number(m_port),
+        "HostKey=" + Path("host_key"),
+        "PidFile=none",
+        "UsePAM=yes",
+        "StrictModes=no",
+        "Subsystem=sftp internal-sftp",
+        "AuthorizedKeysFile=" + Path("authorized_keys"),
+        "KbdInteractiveAuthentication=yes",
+        QString("PasswordAuthentication=") + (m_options.passwordLogins ? "yes" : "no"),
+        "LogLevel=VERBOSE",
+    };
+    for (const QString& option : options)
+        arguments << "-o" << option;
+    if (m_options.sftpOnly)
+        arguments << "-o"
+                  << "ForceCommand=internal-sftp";
+
+    const QString sshd = QString(kServersRoot) + "/usr/sbin/sshd";
+    if (!QFileInfo(sshd).isExecutable())
+        return m_error = sshd + " is missing: run scripts/setup servers", false;
+    m_process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", kWrapperLibraries);
+    environment.insert("NSS_WRAPPER_PASSWD", Path("passwd"));
+    environment.insert("NSS_WRAPPER_GROUP", Path("group"));
+    environment.insert("PAM_WRAPPER", "1");
+    environment.insert("PAM_WRAPPER_SERVICE_DIR", Path("pam"));
+    m_process->setProcessEnvironment(environment);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardOutputFile(Path("sshd.log"), QIODevice::Append);
+    if (geteuid() == 0) {
+        arguments.prepend(sshd);
+        arguments = QStringList{"--reuid=" + QString::number(kNobody), "--regid=" + QString::number(kNobody),
+                                "--clear-groups", "--"} +
+                    arguments;
+        m_process->start("setpriv", arguments);
+    } else {
+        m_process->start(sshd, arguments);
+    }
+    QString error;
+    if (!WaitForBanner(*m_process, m_port, "SSH-2.0-", error)) {
+        m_error = error + ": " + ServerLog();
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void CSshServer::EndSessions()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    const std::vector<qint64> sessions = DescendantsOf(m_process->processId());
+    for (const qint64 pid : sessions)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    // Until the server has reaped them, so that their connections are closed.
+    for (const qint64 pid : sessions) {
+        while (IsAlive(pid))
+            QThread::yieldCurrentThread();
+    }
+}
+
+void CSshServer::Stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        const std::vector<qint64> sessions = DescendantsOf(m_process->processId());
+        m_process->kill();
+        for (const qint64 pid : sessions)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        m_process->waitForFinished(kStartSeconds * 1000);
+    }
+    m_process.reset();
+}
+
+QByteArray CSshServer::ServerLog() const
+{
+    QFile log(Path("sshd.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+QByteArray CSshServer::Read(const QString& relative) const
+{
+    QFile file(PathOf(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void CSshServer::Write(const QString& relative, const QByteArray& data) const
+{
+    QDir().mkpath(QFileInfo(PathOf(relative)).absolutePath());
+    WriteFile(PathOf(relative), data);
+    HandOver(relative);
+}
+
+void CSshServer::MakeFolder(const QString& relative) const
+{
+    QDir().mkpath(PathOf(relative));
+    HandOver(relative);
+}
+
+bool CSshServer::Exists(const QString& relative) const
+{
+    return QFileInfo(PathOf(relative)).exists() || QFileInfo(PathOf(relative)).isSymLink();
+}
+
+void CSshServer::HandOver(const QString& relative) const
+{
+    // Each folder on the way, too, since mkpath may have made it.
+    QString path = relative;
+    while (!path.isEmpty()) {
+        GiveToServer(PathOf(path));
+        path = path.contains('/') ? path.left(path.lastIndexOf('/')) : QString();
+    }
+}
+
+std::vector<qint64> DescendantsOf(qint64 pid)
+{
+    std::vector<qint64> found;
+    std::vector<qint64> parents = {pid};
+    while (!parents.empty()) {
+        const qint64 parent = parents.back();
+        parents.pop_back();
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool isNumber = false;
+            const qint64 child = entry.toLongLong(&isNumber);
+            if (!isNumber)
+                continue;
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // The parent follows the name in brackets, which may hold blanks.
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toLongLong() == parent) {
+                found.insert(found.begin(), child);
+                parents.push_back(child);
+            }
+        }
+    }
+    return found;
+}
+
+int FindFreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool WaitForBanner(QProcess& process, int port, const QByteArray& banner, QString& error)
+{
+    const QDeadlineTimer deadline(kStartSeconds * 1000);
+    if (!process.waitForStarted(kStartSeconds * 1000)) {
+        error = "the server did not start";
+        return false;
+    }
+    while (!deadline.hasExpired()) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        if (socket.waitForConnected(1000) && socket.waitForReadyRead(5000) && socket.readAll().startsWith(banner))
+            return true;
+        // Also the pause before the next try.
+        if (process.waitForFinished(50)) {
+            error = "the server ended";
+            return false;
+        }
+    }
+    error = "the server did not answer";
+    return false;
+}
