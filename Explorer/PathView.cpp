@@ -14,7 +14,6 @@
 #include "Lib/Calls.h"
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
-#include "LocalFS/LocalFS.h"
 #include "SDK/Application.h"
 #include "SDK/DockManager.h"
 #include "SDK/DocumentManager.h"
@@ -77,14 +76,6 @@ constexpr SToolButton kToolButtons[] = {
     {L"Table View", L"pathview_08", &MakeCommand<CSetFBViewToTreeCmd>},
 };
 
-CPathView::SFileSystems DefaultFileSystems()
-{
-    CPathView::SFileSystems fileSystems;
-    // The servers root has its place first; until it is built the component shows the local tree alone.
-    fileSystems.local = [](CPathView* component) -> CAbstractFS* { return new CLocalFS(component); };
-    return fileSystems;
-}
-
 // A handler of a host signal runs inside the host's own code, which is no place for the component's exceptions.
 template <class... Arguments>
 auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
@@ -94,8 +85,6 @@ auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
 }
 
 } // namespace
-
-CPathView::CPathView() : CPathView(DefaultFileSystems()) {}
 
 CPathView::CPathView(const SFileSystems& fileSystems)
 {
@@ -201,6 +190,8 @@ void CPathView::OnCreate(IMainFrame*)
 void CPathView::FillToolBar()
 {
     IToolBar* toolBar = m_panel->GetToolBar(3);
+    if (!toolBar)
+        return;
     for (const SSortDropDown& dropDown : kSortDropDowns) {
         IMenu* menu = toolBar->AddDropDown(new CEmptyCmd(dropDown.caption, dropDown.image, 0), kAppend);
         if (!menu)

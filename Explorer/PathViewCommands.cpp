@@ -69,6 +69,15 @@ public:
                 m_handles.push_back(node->GetHandle());
     }
 
+    /// Calls the action on each node still in the tree when its turn comes.
+    template <class Action>
+    void ForEach(Action action) const
+    {
+        for (const CItemHandle& handle : m_handles)
+            if (CFSTreeItem* node = AsNode(handle.Get()))
+                action(node);
+    }
+
     std::vector<CFSTreeItem*> Alive() const
     {
         std::vector<CFSTreeItem*> nodes;
@@ -219,23 +228,18 @@ void CPathView::OnPVModify()
     if (!m_viewHolder)
         return;
     const CRememberedNodes nodes(SelectedItems());
-    const std::vector<CFSTreeItem*> alive = nodes.Alive();
-    if (alive.empty())
+    if (nodes.Alive().empty())
         return;
     // Each connection dialog runs the event loop, so every node is looked up again before its turn.
-    for (size_t index = 0; index < alive.size(); ++index) {
-        const std::vector<CFSTreeItem*> current = nodes.Alive();
-        if (std::find(current.begin(), current.end(), alive[index]) != current.end())
-            alive[index]->ModifyConnection();
-    }
+    nodes.ForEach([](CFSTreeItem* node) { node->ModifyConnection(); });
     if (m_serversManager)
         m_serversManager->SaveConnections();
 }
 
 void CPathView::OnPVRefreshSelected()
 {
-    for (ITreeItem* item : SelectedItemsOrFolder())
-        item->RefreshItem();
+    // A listing may take later entries of the selection away.
+    CRememberedNodes(SelectedItemsOrFolder()).ForEach([](CFSTreeItem* node) { node->RefreshItem(); });
 }
 
 void CPathView::OnPVRefresh()
@@ -364,12 +368,13 @@ void CPathView::OnPVMenuDownLoad()
 
 void CPathView::OnPVMenuOpen()
 {
-    for (ITreeItem* item : SelectedItems()) {
-        if (item->GetChildren().empty())
-            item->Open();
+    // Opening may run the event loop, and a listing may take later entries of the selection away.
+    CRememberedNodes(SelectedItems()).ForEach([](CFSTreeItem* node) {
+        if (node->GetChildren().empty())
+            node->Open();
         else
-            item->Expand();
-    }
+            node->Expand();
+    });
 }
 
 void CPathView::OnPVMenuRename()
@@ -401,14 +406,22 @@ void CPathView::OnPVMenuDelete()
     const std::vector<ITreeItem*> items = SelectedItems();
     if (items.empty())
         return;
+    // Every group is gathered before the first delete, which may take nodes of the others away.
     const CItemGroups groups(items);
+    std::vector<std::pair<CFSManager*, CRememberedNodes>> byManager;
     for (int index = 0; index < groups.GetCount(); ++index) {
         CFSManager* manager = groups.GetManager(index);
         std::vector<ITreeItem*> group;
         for (ITreeItem* item : items)
             if (CFSTreeItem* node = AsNode(item); node && node->GetFSManager() == manager)
                 group.push_back(item);
-        manager->Delete(group);
+        byManager.emplace_back(manager, CRememberedNodes(group));
+    }
+    for (const auto& [manager, group] : byManager) {
+        std::vector<ITreeItem*> alive;
+        group.ForEach([&](CFSTreeItem* node) { alive.push_back(node); });
+        if (!alive.empty())
+            manager->Delete(alive);
     }
 }
 

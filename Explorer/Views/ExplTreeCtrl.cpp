@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
 
@@ -23,6 +24,7 @@ namespace {
 constexpr wchar_t kLocalRootName[] = L"Local";
 constexpr wchar_t kServersRootName[] = L"FTP/SFTP Servers";
 constexpr wchar_t kCreateNewName[] = L"<Create new>";
+constexpr char kDraggedFromFormat[] = "application/x-quillbrook-explorer-view";
 
 bool IsRootOrChildOfRoot(ITreeItem* node)
 {
@@ -557,6 +559,19 @@ void CExplTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
     });
 }
 
+QMimeData* CExplTreeCtrl::mimeData(const QList<QTreeWidgetItem*> items) const
+{
+    QMimeData* data = QTreeWidget::mimeData(items);
+    if (data)
+        data->setData(kDraggedFromFormat, QByteArray::number(reinterpret_cast<quintptr>(this)));
+    return data;
+}
+
+bool CExplTreeCtrl::IsDraggedFromHere(const QMimeData* data) const
+{
+    return data && data->data(kDraggedFromFormat) == QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
 void CExplTreeCtrl::dropEvent(QDropEvent* event)
 {
     // Nothing but a copy is ever reported back to the source, so the widget never removes the dragged rows.
@@ -567,9 +582,9 @@ void CExplTreeCtrl::dropEvent(QDropEvent* event)
     viewport()->update();
     RunUserAction([&] {
         CExplTreeCtrlItem* target = Row(itemAt(event->pos()));
-        ITreeItem* targetNode = target ? target->ActionNode() : nullptr;
-        // Only this view's own rows are dragged: its selection is what is dropped.
-        if (!targetNode || event->source() != this)
+        ITreeItem* targetNode = target && (target->flags() & Qt::ItemIsDropEnabled) ? target->ActionNode() : nullptr;
+        // What is dropped is the view's selection, so a drag from anywhere else drops nothing.
+        if (!targetNode || !IsDraggedFromHere(event->mimeData()))
             return;
         std::vector<ITreeItem*> sources = ActionNodes();
         for (ITreeItem* source : sources)

@@ -65,6 +65,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    /// The rows' data, marked as dragged from this view.
+    QMimeData* mimeData(const QList<QTreeWidgetItem*> items) const override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
     /// A new row for the node, not yet placed; the map knows it.
@@ -93,6 +95,7 @@ protected:
 
 private:
     bool IsGuardedFromKeys() const;
+    bool IsDraggedFromHere(const QMimeData* data) const;
     void CommitRename();
     QTreeWidgetItem* WalkRemotePath(std::wstring remotePath);
     QTreeWidgetItem* WalkLocalPath(std::wstring localPath);

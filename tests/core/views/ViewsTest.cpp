@@ -1,0 +1,331 @@
+#include "ViewsFixture.h"
+
+#include "Explorer/Commands/CommandIds.h"
+#include "Explorer/Commands/SortByCmd.h"
+#include "Explorer/Common/Exceptions.h"
+#include "Explorer/Model/TreeItem.h"
+#include "Lib/Strings.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using QB::Explorer::ITreeItem;
+
+namespace {
+
+QLineEdit* OpenEditor(QTreeWidget& view)
+{
+    for (QLineEdit* editor : view.viewport()->findChildren<QLineEdit*>())
+        if (!editor->isHidden())
+            return editor;
+    return nullptr;
+}
+
+/// The editor commits its text from the event loop, after the key; it is hidden once the rename has run.
+void WaitUntilClosed(QLineEdit* editor)
+{
+    const QPointer<QLineEdit> watched(editor);
+    EXPECT_TRUE(ServeEventsUntil([&] { return watched.isNull() || watched->isHidden(); }));
+}
+
+} // namespace
+
+TEST_F(CViewsTest, BothViewsSortInEachOfTheEightOrders)
+{
+    struct SOrder {
+        unsigned command;
+        QStringList table;
+    };
+    // Folders come before files in every order; "[..]" sorts by the folder it leads to, here C.
+    const SOrder orders[] = {
+        {CmdSortByName, {"[..]", "css", "img", "a.TXT", "b.txt", "c.log"}},
+        {CmdSortByType, {"[..]", "css", "img", "c.log", "a.TXT", "b.txt"}},
+        {CmdSortBySize, {"[..]", "css", "img", "a.TXT", "b.txt", "c.log"}},
+        {CmdSortByDate, {"[..]", "css", "img", "c.log", "b.txt", "a.TXT"}},
+        {CmdSortByNameDesc, {"img", "css", "[..]", "c.log", "b.txt", "a.TXT"}},
+        {CmdSortByTypeDesc, {"img", "css", "[..]", "b.txt", "a.TXT", "c.log"}},
+        {CmdSortBySizeDesc, {"img", "css", "[..]", "c.log", "b.txt", "a.TXT"}},
+        {CmdSortByDateDesc, {"img", "css", "[..]", "a.TXT", "b.txt", "c.log"}},
+    };
+    ShowInTable(L"/C/site");
+    CSortByCmd sortEntry(m_component.get(), L"Size", CmdSortBySize, {});
+    for (const SOrder& order : orders) {
+        SCOPED_TRACE(order.command);
+        m_component->OnCommand(order.command);
+        EXPECT_EQ(Texts(Table()), order.table);
+        QStringList tree = order.table;
+        tree.removeAll("[..]");
+        EXPECT_EQ(Texts(Tree(), RowOf(Tree(), L"/C/site")), tree);
+        CRecordingUI ui;
+        sortEntry.OnUpdateCommandUI(&ui);
+        EXPECT_EQ(ui.checked, order.command == CmdSortBySize ? 1 : 0);
+        const int indicator = Table().header()->sortIndicatorSection();
+        EXPECT_EQ(indicator, static_cast<int>(order.command - CmdSortByName) % 4);
+    }
+}
+
+TEST_F(CViewsTest, HeaderClicksTurnTheOrderAndTheTableShowsSizesInFull)
+{
+    ShowInTable(L"/C/site");
+    QHeaderView& header = *Table().header();
+    auto clickColumn = [&](int column) {
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header.sectionViewportPosition(column) + 4, header.height() / 2));
+    };
+    // The header lays its sections out when it has been shown.
+    QApplication::processEvents();
+    clickColumn(0);
+    EXPECT_EQ(m_component->GetCompareType(), 4);
+    clickColumn(0);
+    EXPECT_EQ(m_component->GetCompareType(), 0);
+    clickColumn(2);
+    EXPECT_EQ(m_component->GetCompareType(), 2);
+    EXPECT_EQ(header.sortIndicatorSection(), 2);
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
+
+    EXPECT_EQ(RowOf(Table(), L"/C/site/c.log")->text(2), "5000000000");
+    EXPECT_EQ(RowOf(Table(), L"/C/site/c.log")->text(1), "log");
+    EXPECT_EQ(RowOf(Table(), L"/C/site/css")->text(2), "");
+    EXPECT_EQ(Holder().GetPathLabel()->text(), "  /C/site");
+}
+
+TEST_F(CViewsTest, RenameInPlaceRenamesOnlyAChangedName)
+{
+    struct SCase {
+        const char* typed;
+        Qt::Key end;
+        bool renames;
+    };
+    const SCase cases[] = {
+        {"z.txt", Qt::Key_Return, true}, {"q.txt", Qt::Key_Escape, false}, {"", Qt::Key_Return, false}};
+    ExpandInTree(L"/C/site");
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.typed);
+        m_local->renamed.clear();
+        m_local->opened.clear();
+        const std::wstring path = Node(L"/C/site/b.txt") ? L"/C/site/b.txt" : L"/C/site/z.txt";
+        Click(Tree(), RowOf(Tree(), path));
+        Key(Tree(), Qt::Key_F2);
+        QLineEdit* editor = OpenEditor(Tree());
+        ASSERT_NE(editor, nullptr);
+        if (*test.typed) {
+            editor->selectAll();
+            QTest::keyClicks(editor, test.typed);
+        }
+        QTest::keyClick(editor, test.end);
+        WaitUntilClosed(editor);
+        ASSERT_EQ(m_local->renamed.size(), test.renames ? 1u : 0u);
+        const std::wstring name = path.substr(path.rfind(L'/') + 1);
+        const std::wstring now = test.renames ? ToWString(test.typed) : name;
+        ASSERT_NE(RowOf(Tree(), L"/C/site/" + now), nullptr);
+        EXPECT_EQ(RowOf(Tree(), L"/C/site/" + now)->text(0), ToQString(now));
+        // The editing has ended: Return opens the file again.
+        Click(Tree(), RowOf(Tree(), L"/C/site/" + now));
+        Key(Tree(), Qt::Key_Return);
+        EXPECT_EQ(m_local->opened, std::vector<std::wstring>{L"/C/site/" + now});
+    }
+}
+
+TEST_F(CViewsTest, ARefusedRenameLeavesTheOldNameInTheRow)
+{
+    ExpandInTree(L"/C/site");
+    m_local->beforeChange = [] { throw CBaseException(L"refused"); };
+    m_component->OnCommand(CmdRename);
+    Click(Tree(), RowOf(Tree(), L"/C/site/css"));
+    m_component->OnCommand(CmdRename);
+    QLineEdit* editor = OpenEditor(Tree());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "styles");
+    QTest::keyClick(editor, Qt::Key_Return);
+    WaitUntilClosed(editor);
+    EXPECT_EQ(m_local->renamed.size(), 0u);
+    EXPECT_EQ(RowOf(Tree(), L"/C/site/css")->text(0), "css");
+}
+
+TEST_F(CViewsTest, TheRowThatLeadsUpIsNeverActedOn)
+{
+    ShowInTable(L"/C/site");
+    QTreeWidgetItem* up = Table().topLevelItem(0);
+    ASSERT_EQ(up->text(0), "[..]");
+    Click(Table(), up);
+    Key(Table(), Qt::Key_F2);
+    EXPECT_EQ(OpenEditor(Table()), nullptr);
+    m_component->OnCommand(CmdRename);
+    EXPECT_EQ(OpenEditor(Table()), nullptr);
+
+    Key(Table(), Qt::Key_A, Qt::ControlModifier);
+    Key(Table(), Qt::Key_Delete);
+    std::vector<std::wstring> deleted = m_local->deleted;
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, (std::vector<std::wstring>{L"/C/site/a.TXT", L"/C/site/b.txt", L"/C/site/c.log", L"/C/site/css",
+                                                  L"/C/site/img"}));
+    ASSERT_NE(Node(L"/C"), nullptr);
+    EXPECT_EQ(Table().topLevelItem(0)->text(0), "[..]");
+}
+
+TEST_F(CViewsTest, DeleteCopyAndPasteKeysSpareTheDrivesInBothViews)
+{
+    ExpandInTree(L"/C/site");
+    Click(Tree(), RowOf(Tree(), L"/C"));
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Delete, Qt::NoModifier}, std::pair{Qt::Key_C, Qt::ControlModifier},
+          std::pair{Qt::Key_V, Qt::ControlModifier}})
+        Key(Tree(), key, modifiers);
+    EXPECT_TRUE(m_local->deleted.empty());
+    EXPECT_TRUE(m_local->pasted.empty());
+
+    ShowInTable(L"");
+    Holder().SetFBView(true);
+    Table().ShowFolder(Node(L""));
+    Click(Table(), RowOf(Table(), L"/C"));
+    Key(Table(), Qt::Key_Delete);
+    EXPECT_TRUE(m_local->deleted.empty());
+
+    Holder().SetFBView(false);
+    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    Key(Tree(), Qt::Key_C, Qt::ControlModifier);
+    Click(Tree(), RowOf(Tree(), L"/C/site/img"));
+    Key(Tree(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(m_local->pasted.size(), 1u);
+    EXPECT_EQ(m_local->pasted[0].first, L"/C/site/img");
+    EXPECT_EQ(m_local->pasted[0].second, std::vector<std::wstring>{L"/C/site/b.txt"});
+    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    Key(Tree(), Qt::Key_Delete);
+    EXPECT_EQ(m_local->deleted, std::vector<std::wstring>{L"/C/site/b.txt"});
+    EXPECT_EQ(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+}
+
+TEST_F(CViewsTest, DoubleClicksOpenFilesInTheTreeAndFoldersInTheTable)
+{
+    ExpandInTree(L"/C/site");
+    DoubleClick(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    EXPECT_EQ(m_local->opened, std::vector<std::wstring>{L"/C/site/b.txt"});
+    QTreeWidgetItem* css = RowOf(Tree(), L"/C/site/img");
+    DoubleClick(Tree(), css);
+    EXPECT_TRUE(RowOf(Tree(), L"/C/site/img")->isExpanded());
+
+    ShowInTable(L"/C/site");
+    DoubleClick(Table(), RowOf(Table(), L"/C/site/a.TXT"));
+    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site"));
+    EXPECT_EQ(m_local->opened.size(), 1u);
+    DoubleClick(Table(), RowOf(Table(), L"/C/site/img"));
+    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
+    EXPECT_EQ(Holder().GetPathLabel()->text(), "  /C/site/img");
+    EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
+    DoubleClick(Table(), Table().topLevelItem(0));
+    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site"));
+
+    // Up from a root shows the roots, from the keyboard as well.
+    Table().ShowFolder(Node(L""));
+    Click(Table(), Table().topLevelItem(0));
+    Key(Table(), Qt::Key_Delete);
+    Key(Table(), Qt::Key_Return);
+    EXPECT_EQ(Table().GetShownFolder(), nullptr);
+    EXPECT_EQ(Holder().GetPathLabel()->text(), "   ROOT");
+    EXPECT_EQ(Texts(Table()), (QStringList{"FTP/SFTP Servers", "Local"}));
+}
+
+TEST_F(CViewsTest, DoubleClickOnCreateNewStartsANewConnection)
+{
+    Tree().FindRow(ServersRoot())->setExpanded(true);
+    ITreeItem* createNew = ServersRoot()->GetChildren().front();
+    DoubleClick(Tree(), Tree().FindRow(createNew));
+    ASSERT_NE(m_servers->Root().Find(L"New Folder"), nullptr);
+    QLineEdit* editor = OpenEditor(Tree());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "New Folder");
+}
+
+TEST_F(CViewsTest, ADropPastesTheDraggedRowsIntoAFolderAndKeepsThem)
+{
+    ExpandInTree(L"/C/site");
+    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    Click(Tree(), RowOf(Tree(), L"/C/site/a.TXT"), Qt::ControlModifier);
+    DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/c.log"));
+    EXPECT_TRUE(m_local->pasted.empty());
+    DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img"));
+    ASSERT_EQ(m_local->pasted.size(), 1u);
+    EXPECT_EQ(m_local->pasted[0].first, L"/C/site/img");
+    EXPECT_EQ(m_local->pasted[0].second.size(), 2u);
+    EXPECT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    EXPECT_TRUE(RowOf(Tree(), L"/C/site/img")->isExpanded());
+
+    Click(Tree(), RowOf(Tree(), L"/C"));
+    DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img"));
+    EXPECT_EQ(m_local->pasted.size(), 1u);
+}
+
+TEST_F(CViewsTest, ContextMenusGoToTheFileSystemOfTheSelection)
+{
+    ExpandInTree(L"/C/site");
+    Tree().FindRow(ServersRoot())->setExpanded(true);
+    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    RightClick(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    EXPECT_EQ(m_local->menus, (std::vector<std::vector<std::wstring>>{{L"/C/site/b.txt"}}));
+
+    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().back()), Qt::ControlModifier);
+    RightClick(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    EXPECT_EQ(m_local->menus.size(), 1u);
+    EXPECT_TRUE(m_servers->menus.empty());
+
+    ShowInTable(L"/C/site");
+    Table().clearSelection();
+    RightClick(Table(), nullptr);
+    EXPECT_EQ(m_local->backgroundMenus, std::vector<std::wstring>{L"/C/site"});
+    Click(Table(), Table().topLevelItem(0));
+    RightClick(Table(), Table().topLevelItem(0));
+    EXPECT_EQ(m_local->backgroundMenus.size(), 2u);
+    EXPECT_EQ(m_local->menus.size(), 1u);
+}
+
+TEST_F(CViewsTest, AnErrorOfAKeyOrACommandEndsInTheWarningBox)
+{
+    ExpandInTree(L"/C/site");
+    m_local->beforeChange = [] { throw CBaseException(L"The disk is full"); };
+    CBoxCloser closer;
+    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    Key(Tree(), Qt::Key_Delete);
+    EXPECT_EQ(closer.Seen(), QStringList{"Warning: The disk is full"});
+    EXPECT_TRUE(Tree().updatesEnabled());
+    ASSERT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+}
+
+TEST_F(CViewsTest, CommandIdsActOnTheSelection)
+{
+    ExpandInTree(L"/C/site");
+    Tree().FindRow(ServersRoot())->setExpanded(true);
+    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().back()), Qt::ControlModifier);
+    m_component->OnCommand(CmdOpen);
+    EXPECT_EQ(m_local->opened, std::vector<std::wstring>{L"/C/site/b.txt"});
+    EXPECT_EQ(m_servers->opened, std::vector<std::wstring>{L"/site"});
+    m_component->OnCommand(CmdDelete);
+    EXPECT_EQ(m_local->deleted, std::vector<std::wstring>{L"/C/site/b.txt"});
+    EXPECT_EQ(m_servers->deleted, std::vector<std::wstring>{L"/site"});
+
+    Click(Tree(), RowOf(Tree(), L"/C/site/css"));
+    m_component->OnCommand(CmdNewFolder);
+    ASSERT_NE(Node(L"/C/site/css/New Folder"), nullptr);
+    QLineEdit* editor = OpenEditor(Tree());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "fonts");
+    QTest::keyClick(editor, Qt::Key_Return);
+    WaitUntilClosed(editor);
+    EXPECT_EQ(m_local->renamed,
+              (std::vector<std::pair<std::wstring, std::wstring>>{{L"/C/site/css/New Folder", L"fonts"}}));
+
+    CRecordingUI ui;
+    m_component->OnUpdateCommandUI(CmdSortByDate, &ui);
+    EXPECT_EQ(ui.enabled, 1);
+    EXPECT_EQ(ui.checked, 0);
+    CRecordingUI modify;
+    m_component->OnUpdateCommandUI(CmdModify, &modify);
+    EXPECT_EQ(modify.enabled, -1);
+    m_component->OnCommand(0);
+    m_component->OnCommand(kLastCommandId + 1);
+}
