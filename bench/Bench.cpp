@@ -1,6 +1,7 @@
 #include "bench/Bench.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -74,6 +75,11 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+double Largest(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
 std::vector<double> InterleavedMedians(int rounds, const std::vector<std::function<double()>>& samples)
 {
     std::vector<std::vector<double>> results(samples.size());
@@ -82,8 +88,15 @@ std::vector<double> InterleavedMedians(int rounds, const std::vector<std::functi
             results[index].push_back(samples[index]());
     }
     std::vector<double> medians;
-    for (const std::vector<double>& values : results)
+    for (const std::vector<double>& values : results) {
         medians.push_back(Median(values));
+        if (qEnvironmentVariableIsSet("QB_BENCH_VERBOSE")) {
+            QStringList figures;
+            for (double value : values)
+                figures << QString::number(value, 'g', 4);
+            std::fprintf(stderr, "  runs: %s\n", qPrintable(figures.join(' ')));
+        }
+    }
     return medians;
 }
 
@@ -147,6 +160,8 @@ double HeapInUse()
 
 double StartPeakMemory()
 {
+    // Heap that earlier runs freed is still resident and would hide a rise; it goes back to the system first.
+    malloc_trim(0);
     // Writing 5 there lets the kernel start the high-water mark of the resident set afresh.
     QFile reset("/proc/self/clear_refs");
     Check(reset.open(QIODevice::WriteOnly) && reset.write("5") == 1 && reset.flush(),

@@ -51,6 +51,7 @@ private:
 std::vector<double> InterleavedMedians(int rounds, const std::vector<std::function<double()>>& samples);
 
 double Median(std::vector<double> values);
+double Largest(const std::vector<double>& values);
 
 /// Seconds since some fixed moment, with the resolution of the monotonic clock.
 double Now();
@@ -59,7 +60,8 @@ double Now();
 SBenchLine TimeLine(const QString& name, double ours, double reference, double maxRatio);
 /// Speed lines: bytes per second; short when ours reaches less than minRatio of the reference.
 SBenchLine SpeedLine(const QString& name, double ours, double reference, double minRatio);
-/// Memory lines: the rise of the peak in bytes; short when ours rises by maxExtra bytes or more beyond the reference.
+/// Memory lines: the largest rise of the peak in bytes over the runs; short when ours rises by maxExtra bytes or more
+/// beyond the reference.
 SBenchLine PeakMemoryLine(const QString& name, double ours, double reference, double maxExtra);
 
 QString FormatSeconds(double seconds);
