@@ -24,6 +24,13 @@ void CPVThreadManager::Register(IThreadCtrl* ctrl)
         entries.push_back(ctrl);
 }
 
+void CPVThreadManager::Unregister(IThreadCtrl* ctrl)
+{
+    const std::lock_guard<std::mutex> lock(m_entries->mutex);
+    auto& entries = m_entries->entries;
+    entries.erase(std::remove(entries.begin(), entries.end(), ctrl), entries.end());
+}
+
 void CPVThreadManager::Release()
 {
     m_stopConnection.disconnect();

@@ -30,6 +30,8 @@ public:
     void Register(IThreadCtrl* ctrl) override;
     void Release() override;
 
+    /// Forgets one entry: a connection that is being removed. Any thread.
+    void Unregister(IThreadCtrl* ctrl);
     /// Calls StopThread on every entry, in the order of registration.
     void OnStopThreads();
     /// Forgets every entry. The owner calls it before it releases the file systems, so that a later stop signal

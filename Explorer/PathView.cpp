@@ -1,5 +1,8 @@
 #include "Explorer/PathView.h"
 
+#include "Components/Documents/FTPUpdateManager.h"
+#include "Components/Documents/FtpToDocLinker.h"
+
 #include "Explorer/Commands/CommandIds.h"
 #include "Explorer/Commands/ComponentCommands.h"
 #include "Explorer/Commands/SortByCmd.h"
@@ -87,6 +90,7 @@ auto Guarded(void (CPathView::*handler)(Arguments...), CPathView* component)
 } // namespace
 
 CPathView::CPathView(const SFileSystems& fileSystems)
+    : m_linker(std::make_unique<CFtpToDocLinker>(this)), m_updateManager(std::make_unique<CFTPUpdateManager>())
 {
     m_threadManager = new CPVThreadManager();
     try {
@@ -118,6 +122,7 @@ void CPathView::AddRootManager(CAbstractFS* fileSystem)
 CPathView::~CPathView()
 {
     m_frameConnections.clear();
+    m_updateManager->Stop();
     try {
         if (m_threadManager)
             std::exchange(m_threadManager, nullptr)->Release();
@@ -132,6 +137,8 @@ CPathView::~CPathView()
 
 void CPathView::Destroy()
 {
+    // The start-up check uses the connections, so it ends before them.
+    m_updateManager->Stop();
     delete std::exchange(m_viewHolder, nullptr);
     Free();
 }
@@ -173,18 +180,23 @@ std::wstring CPathView::GetComponentName()
 void CPathView::OnMainFrameCreated(IMainFrame* frame)
 {
     OnCreate(frame);
-    // The start-up check for changed remote files joins here once the document link exists.
+    if (m_propertyManager.IsUpdateOnStart())
+        m_updateManager->Start();
 }
 
 void CPathView::OnCreate(IMainFrame*)
 {
     m_viewHolder = new CFileBrowserViewCtrl(this);
-    // The property sets and the settings page are registered here once the property manager has joined.
+    m_propertyManager.RegisterPreferences();
     m_panel = HostMainFrame().GetDockManager()->AddPanel(L"Explorer", m_viewHolder, 0, 5);
-    if (!m_panel)
+    if (!m_panel) {
+        // Without a panel the start-up check runs with no files of the last run.
+        m_updateManager->Init(this, {});
         return;
+    }
     m_viewHolder->FillViews();
     FillToolBar();
+    m_updateManager->Init(this, HostApplication().GetSettingsStore()->GetWorkspaceState()->GetOpenFiles());
 }
 
 void CPathView::FillToolBar()
@@ -285,8 +297,7 @@ void CPathView::Refresh()
 
 IPVPropertyManager* CPathView::GetPropertyManager()
 {
-    // The property grid's manager has not joined the component yet.
-    return nullptr;
+    return &m_propertyManager;
 }
 
 IPVThreadManager* CPathView::GetThreadManager()
@@ -301,18 +312,12 @@ IApplication* CPathView::GetApplication()
 
 CFtpToDocLinker* CPathView::GetLinker()
 {
-    return nullptr;
+    return m_linker.get();
 }
 
-void CPathView::LinkDocument(CFSTreeItem*, IDocument*, const std::wstring&)
+void CPathView::LinkDocument(CFSTreeItem* node, IDocument*, const std::wstring& localPath)
 {
-    // Only a connection's documents are linked, and connections come with the servers root.
-}
-
-CAbstractFS* CPathView::CreateConnectionFS(CFSManager*, CConnectionRecord*)
-{
-    // Connections come with the servers root, which the component does not build yet.
-    throw CFunctionCannotUseHereException();
+    m_linker->Link(node, localPath);
 }
 
 void CPathView::LockPutThreads()

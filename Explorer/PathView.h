@@ -3,6 +3,7 @@
 #include "Explorer/Explorer.h"
 #include "Explorer/ExplorerMenuProcessor.h"
 #include "Explorer/Model/ModelHub.h"
+#include "Explorer/Properties/PVPropertyManager.h"
 #include "SDK/Component.h"
 #include "SDK/Export.h"
 
@@ -216,8 +217,11 @@ private:
     QB::SDK::IDockPanel* m_panel = nullptr;
     std::list<CFSManager*> m_managers;
     CFSManager* m_serversManager = nullptr;
+    CPVPropertyManager m_propertyManager;
     int m_sortOrder = 0;
     QB::Explorer::CPVThreadManager* m_threadManager = nullptr;
     std::atomic<bool> m_putThreadsLocked{false};
     std::vector<boost::signals2::scoped_connection> m_frameConnections;
+    std::unique_ptr<CFtpToDocLinker> m_linker;
+    std::unique_ptr<CFTPUpdateManager> m_updateManager;
 };

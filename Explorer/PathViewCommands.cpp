@@ -220,7 +220,7 @@ void CPathView::OnPVOptions()
     if (items.empty())
         return;
     items.front()->ShowProperties();
-    // The property view opens here once the property manager has joined the component.
+    m_propertyManager.ShowOptions();
 }
 
 void CPathView::OnPVModify()

@@ -1,5 +1,7 @@
 #include "Explorer/PathView.h"
 
+#include "Components/ServersFS.h"
+
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/FSManager.h"
@@ -230,14 +232,13 @@ std::vector<IFSManager*> CPathView::GetFtpFsManagers()
 
 CServersFS* CPathView::GetServersFS()
 {
-    // The servers root is not among the file systems yet.
-    return nullptr;
+    return m_serversManager ? dynamic_cast<CServersFS*>(m_serversManager->GetFS()) : nullptr;
 }
 
-int CPathView::CanRenameRoot(const std::wstring&, const std::wstring&)
+int CPathView::CanRenameRoot(const std::wstring& oldName, const std::wstring& newName)
 {
-    // Without a servers root there is no connection root to rename.
-    return 0;
+    CServersFS* servers = GetServersFS();
+    return servers ? servers->CanRenameRoot(oldName, newName) : 0;
 }
 
 QMenu* CPathView::ProcessContextMenu(std::vector<ITreeItem*>& items, QWidget* widget, const QPoint& point)

@@ -59,13 +59,6 @@ private:
     QLabel* m_text;
 };
 
-std::vector<QLibrary*>& LoadedLibraries()
-{
-    // A plug-in stays loaded to the end: commands that it made may be freed after its component is gone.
-    static std::vector<QLibrary*> libraries;
-    return libraries;
-}
-
 } // namespace
 
 CComponentHost::CComponentHost(CHostApplication& host) : m_host(host)
@@ -86,7 +79,9 @@ std::unique_ptr<ILoadedComponent> CComponentHost::LoadPlugin(const QString& path
         error = QString("The plug-in %1 is not there, so the host runs without it.").arg(path);
         return nullptr;
     }
-    auto library = std::make_unique<QLibrary>(path);
+    // A plug-in stays loaded to the end: commands that it made may be freed after its component is gone. The QLibrary
+    // object goes with the application; that leaves the library loaded.
+    auto library = std::make_unique<QLibrary>(path, QCoreApplication::instance());
     if (!library->load()) {
         error = QString("The plug-in %1 cannot be loaded: %2").arg(path, library->errorString());
         return nullptr;
@@ -102,7 +97,7 @@ std::unique_ptr<ILoadedComponent> CComponentHost::LoadPlugin(const QString& path
         error = QString("The plug-in %1 made no component.").arg(path);
         return nullptr;
     }
-    LoadedLibraries().push_back(library.release());
+    library.release();
     return component;
 }
 
@@ -154,6 +149,7 @@ void CComponentHost::FillMenus()
 
 void CComponentHost::ReopenWorkspace()
 {
+    m_host.MainFrame().RestoreLayout(m_host.Settings());
     m_host.Documents().ReopenWorkspace(m_host.Settings().GetOpenFiles());
 }
 
@@ -254,5 +250,6 @@ void CComponentHost::DestroyComponents()
 
 void CComponentHost::SaveWorkspace()
 {
+    m_host.MainFrame().SaveLayout(m_host.Settings());
     m_host.Settings().SetOpenFiles(m_host.Documents().WorkspaceRecords());
 }

@@ -47,7 +47,7 @@ public:
     void AnnounceMainFrame();
     /// sigFillMainMenu, sigFillDSMenu, sigFillMDITabContextMenu, sigCreateContextMenus.
     void FillMenus();
-    /// Opens the files of the last run that no component holds.
+    /// Puts the window and its panels where they were, and opens the files of the last run that no component holds.
     void ReopenWorkspace();
 
     /// Whether every stop-hold reason lets the host quit now. With ask, a reason that says no is shown to the person,
@@ -66,7 +66,7 @@ public:
     void StopThreadComponents();
     /// Destroy, then the destructor of each component; its commands are no longer asked or run.
     void DestroyComponents();
-    /// Stores the open files with their links for the next run.
+    /// Stores the layout of the window and the open files with their links for the next run.
     void SaveWorkspace();
 
     bool IsStarted() const { return m_started; }

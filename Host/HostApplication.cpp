@@ -41,7 +41,6 @@ QString SettingsFolderOf(const SHostOptions& options)
 CHostApplication::CHostApplication(int& argc, char** argv, const SHostOptions& options) : QApplication(argc, argv)
 {
     setApplicationName("Quillbrook");
-    setOrganizationName("Quillbrook");
     m_settingsFolder = SettingsFolderOf(options);
     m_mainFrame = std::make_unique<CMainFrame>();
     const QString noKeyringNote =

@@ -128,6 +128,33 @@ void CMainFrame::UpdateCommandStates()
     m_docks->UpdateStates();
 }
 
+namespace {
+
+constexpr wchar_t kLayoutSection[] = L"Host";
+constexpr wchar_t kGeometry[] = L"Window geometry";
+constexpr wchar_t kState[] = L"Window state";
+
+} // namespace
+
+void CMainFrame::SaveLayout(ISettingsStore& settings)
+{
+    settings.WriteString(kLayoutSection, kGeometry, QString::fromLatin1(saveGeometry().toBase64()).toStdWString());
+    settings.WriteString(kLayoutSection, kState, QString::fromLatin1(saveState().toBase64()).toStdWString());
+}
+
+void CMainFrame::RestoreLayout(ISettingsStore& settings)
+{
+    const auto read = [&](const wchar_t* name) {
+        return QByteArray::fromBase64(QString::fromStdWString(settings.ReadString(kLayoutSection, name)).toLatin1());
+    };
+    const QByteArray geometry = read(kGeometry);
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray state = read(kState);
+    if (!state.isEmpty())
+        restoreState(state);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (!m_quitHandler) {

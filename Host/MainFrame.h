@@ -2,6 +2,7 @@
 
 #include "SDK/FileServices.h"
 #include "SDK/MainFrame.h"
+#include "SDK/SettingsStore.h"
 
 #include <QMainWindow>
 
@@ -54,6 +55,9 @@ public:
     void SetQuitHandler(std::function<void()> handler) { m_quitHandler = std::move(handler); }
     /// Asks every toolbar button for its state.
     void UpdateCommandStates();
+    /// The size and place of the window and of its panels, from one run to the next.
+    void SaveLayout(QB::SDK::ISettingsStore& settings);
+    void RestoreLayout(QB::SDK::ISettingsStore& settings);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

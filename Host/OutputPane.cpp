@@ -38,6 +38,7 @@ COutputPane::COutputPane(QWidget* parent) : QListWidget(parent)
     setObjectName("OutputPane");
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
+    setIconSize(QSize(16, 16));
 }
 
 void COutputPane::AddMessage(const std::wstring& text, int level)
@@ -67,8 +68,11 @@ void COutputPane::ShowQueued()
         m_showPending = false;
     }
     for (const SOutputLine& line : lines) {
-        // A QListWidgetItem never interprets its text, so a name from a server stays plain text.
-        auto* item = new QListWidgetItem(QString::fromStdWString(line.text));
+        // A QListWidgetItem never interprets its text, so a name from a server stays plain text. A call is one line,
+        // even when a server's reply had several.
+        QString text = QString::fromStdWString(line.text);
+        text.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
+        auto* item = new QListWidgetItem(text);
         if (const SLevelLook* look = LookOf(line.level)) {
             item->setForeground(look->colour);
             item->setIcon(style()->standardIcon(look->icon));

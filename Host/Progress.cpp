@@ -97,7 +97,7 @@ void CProgress::Refresh()
         return;
     QMutexLocker lock(&m_mutex);
     setVisible(m_running);
-    m_label->setText(m_text);
+    m_label->setText(m_text.isEmpty() ? tr("Working...") : m_text);
     m_bar->setRange(0, std::max(m_total, 1));
     m_bar->setValue(m_position);
     m_cancel->setEnabled(!m_cancelled);

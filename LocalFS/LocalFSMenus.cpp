@@ -90,7 +90,8 @@ void CLocalFS::CreateContextMenus(QB::SDK::IContextMenuManager*)
 
 void CLocalFS::FillMenu(QB::SDK::IMenu* menu, bool forItems)
 {
-    CPathView* component = HasManager() ? Manager().GetExplorer() : m_owner;
+    // The local manager's component, which made this file system.
+    CPathView* component = m_owner;
     const auto add = [menu](QB::SDK::ICommand* command, bool isDefault) {
         menu->AddCommand(command, QB::SDK::kAppend, isDefault, 0);
     };

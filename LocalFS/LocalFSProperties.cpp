@@ -70,7 +70,11 @@ int CLocalFS::GetPropertiesXML(CAbstractData* item, std::wstring& out)
 void CLocalFS::ShowProperties(CAbstractData* item, QB::Explorer::IPVPropertyManager* propertyManager)
 {
     ValidateItem(item);
-    auto& manager = *NotNull(dynamic_cast<CPVPropertyManager*>(propertyManager));
+    // Without a property manager there is no page to fill.
+    auto* pages = dynamic_cast<CPVPropertyManager*>(propertyManager);
+    if (!pages)
+        return;
+    CPVPropertyManager& manager = *pages;
     if (LocalDisk().IsDriveRoot(GetFullPath(item)))
         manager.FillDriveSet(item);
     else

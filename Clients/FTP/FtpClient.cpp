@@ -208,8 +208,8 @@ size_t CFtpClient::ReadNothing(char* /*buffer*/, size_t /*size*/, size_t /*count
     return 0;
 }
 
-int CFtpClient::OnTransferProgress(void* client, qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal,
-                                   qint64 uploaded)
+int CFtpClient::OnTransferProgress(void* client, std::int64_t downloadTotal, std::int64_t downloaded,
+                                   std::int64_t uploadTotal, std::int64_t uploaded)
 {
     constexpr int kAbort = 1;
     auto* const self = static_cast<CFtpClient*>(client);

@@ -4,6 +4,7 @@
 #include "Clients/FTP/FtpListing.h"
 #include "Clients/ServerParams.h"
 
+#include <cstdint>
 #include <memory>
 
 class CTransferProgress;
@@ -67,8 +68,8 @@ private:
     static size_t WriteToDevice(char* data, size_t size, size_t count, void* target);
     static size_t ReadFromDevice(char* buffer, size_t size, size_t count, void* file);
     static size_t ReadNothing(char* buffer, size_t size, size_t count, void* unused);
-    static int OnTransferProgress(void* client, qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal,
-                                  qint64 uploaded);
+    static int OnTransferProgress(void* client, std::int64_t downloadTotal, std::int64_t downloaded,
+                                  std::int64_t uploadTotal, std::int64_t uploaded);
 
     CServerParams m_server;
     ETlsMode m_tlsMode = TlsNone;

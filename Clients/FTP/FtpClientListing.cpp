@@ -88,7 +88,10 @@ bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std
     const bool listed = CollectListing(enter, "MLSD");
     if (listed)
         m_listingMode = EListingMode::Mlsd;
-    else if (m_listingMode == EListingMode::Unknown && !m_folderRefused)
+    // libcurl reports a command that the server refuses as "couldn't retrieve"; a stall or a cut is no sign that the
+    // server lacks MLSD.
+    else if (m_listingMode == EListingMode::Unknown && !m_folderRefused &&
+             m_handle->result == CURLE_FTP_COULDNT_RETR_FILE)
         m_listingMode = EListingMode::LongList;
     if (!listed && m_listingMode == EListingMode::LongList) {
         {

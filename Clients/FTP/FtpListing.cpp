@@ -3,14 +3,52 @@
 #include "Explorer/Common/Permissions.h"
 #include "Lib/Strings.h"
 
-#include <QLocale>
-
 namespace {
 
-const QLocale& English()
+/// 1 to 12 for the English abbreviation of a month in any letter case, 0 for anything else. Listings name months in
+/// English whatever the language of either system.
+int MonthNumber(const QString& text)
 {
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
+    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (text.size() != 3)
+        return 0;
+    const QString lower = text.toLower();
+    for (int month = 0; month < 12; ++month) {
+        if (lower == QLatin1String(kMonths[month]))
+            return month + 1;
+    }
+    return 0;
+}
+
+/// The number that the digits from..from+count stand for, or -1.
+int ReadDigits(const QString& text, int from, int count)
+{
+    if (from < 0 || count <= 0 || from + count > text.size())
+        return -1;
+    int number = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (!text[i].isDigit() || text[i].unicode() > '9')
+            return -1;
+        number = number * 10 + (text[i].unicode() - '0');
+    }
+    return number;
+}
+
+/// A whole number of one or two digits, as ls writes a day or an hour; -1 for anything else.
+int ReadSmallNumber(const QString& text)
+{
+    return text.isEmpty() || text.size() > 2 ? -1 : ReadDigits(text, 0, text.size());
+}
+
+/// Null unless every part was read.
+QDateTime MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    if (year < 0)
+        return {};
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
 bool IsBlank(QChar character)
@@ -63,36 +101,40 @@ qint64 ReadSize(const QString& text)
 QDateTime ReadMlsdTime(const QString& text)
 {
     constexpr int kWholeSeconds = 14;
-    QString whole = text.left(kWholeSeconds);
     const QString fraction = text.mid(kWholeSeconds);
-    if (!fraction.isEmpty() && (fraction.size() < 2 || fraction[0] != '.' || !IsNumberText(fraction.mid(1))))
+    if (text.size() < kWholeSeconds ||
+        (!fraction.isEmpty() && (fraction.size() < 2 || fraction[0] != '.' || !IsNumberText(fraction.mid(1)))))
         return {};
-    return English().toDateTime(whole, "yyyyMMddhhmmss");
+    return MakeTime(ReadDigits(text, 0, 4), ReadDigits(text, 4, 2), ReadDigits(text, 6, 2), ReadDigits(text, 8, 2),
+                    ReadDigits(text, 10, 2), ReadDigits(text, 12, 2));
 }
 
 QDateTime ReadUnixTime(const QString& month, const QString& day, const QString& timeOrYear, const QDateTime& now)
 {
-    const QString date = month + ' ' + day;
-    if (!timeOrYear.contains(':'))
-        return English().toDateTime(date + ' ' + timeOrYear, "MMM d yyyy");
+    const int monthNumber = MonthNumber(month);
+    const int dayNumber = ReadSmallNumber(day);
+    const int colon = timeOrYear.indexOf(':');
+    if (colon < 0)
+        return timeOrYear.size() == 4 ? MakeTime(ReadDigits(timeOrYear, 0, 4), monthNumber, dayNumber) : QDateTime();
 
-    const int year = now.date().year();
-    QDateTime time = English().toDateTime(date + ' ' + timeOrYear + ' ' + QString::number(year), "MMM d h:mm yyyy");
+    const int hour = ReadSmallNumber(timeOrYear.left(colon));
+    const int minute = timeOrYear.size() - colon == 3 ? ReadDigits(timeOrYear, colon + 1, 2) : -1;
+    QDateTime time = MakeTime(now.date().year(), monthNumber, dayNumber, hour, minute);
     // Without a year, ls shows the last half year; a server a few hours ahead of this clock must not lose a year.
     if (time.isValid() && time > now.addDays(1))
-        time = time.addYears(-1);
+        time = MakeTime(now.date().year() - 1, monthNumber, dayNumber, hour, minute);
     return time;
 }
 
 QDate ReadDosDate(const QString& text)
 {
     const QStringList parts = text.split('-');
-    if (parts.size() != 3)
+    if (parts.size() != 3 || parts[0].size() != 2 || parts[1].size() != 2 ||
+        (parts[2].size() != 2 && parts[2].size() != 4))
         return {};
-    QString year = parts[2];
-    if (year.size() == 2)
-        year.prepend("20");
-    return English().toDate(parts[0] + '-' + parts[1] + '-' + year, "MM-dd-yyyy");
+    const int year = ReadDigits(parts[2], 0, parts[2].size());
+    const int century = parts[2].size() == 2 && year >= 0 ? 2000 : 0;
+    return MakeTime(century + year, ReadDigits(parts[0], 0, 2), ReadDigits(parts[1], 0, 2)).date();
 }
 
 } // namespace

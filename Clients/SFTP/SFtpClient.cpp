@@ -173,9 +173,16 @@ void CSFtpClient::CloseConnection()
 
 void CSFtpClient::FreeSessions()
 {
-    const std::lock_guard<std::mutex> guard(m_socketLock);
-    m_sftp.reset();
-    m_ssh.reset();
+    // The SFTP session goes first, as it lives on the SSH session.
+    std::unique_ptr<ssh_session_struct, SSshSessionFree> ssh;
+    std::unique_ptr<sftp_session_struct, SSftpSessionFree> sftp;
+    {
+        // Freed outside the lock: saying goodbye to a server that has stopped reading may take a while, and
+        // OnAbandoned must not wait for that.
+        const std::lock_guard<std::mutex> guard(m_socketLock);
+        sftp = std::move(m_sftp);
+        ssh = std::move(m_ssh);
+    }
     m_connectionLost = false;
 }
 
@@ -291,7 +298,7 @@ void CSFtpClient::LogSshError(const std::wstring& path)
 void CSFtpClient::LogSshText(const std::wstring& text, const std::wstring& path)
 {
     // The sftp layer may say only that its channel has ended, when the session has gone with it.
-    const bool sessionGone = m_ssh && !ssh_is_connected(m_ssh.get());
+    const bool sessionGone = CClientBase::IsConnected(0) && m_ssh && !ssh_is_connected(m_ssh.get());
     if (!IsConnectionLostText(text) && !sessionGone) {
         LogError(text, path);
         return;

@@ -26,18 +26,23 @@ constexpr mode_t kFileMode = 0666;
 
 CClientBase::SEntryInfo CSFtpClient::GetRemoteInfo(const std::wstring& path, bool isFolder)
 {
-    const std::wstring resolved = Resolve(path);
-    const CSftpAttributes attributes(sftp_stat(m_sftp.get(), Encoded(resolved).c_str()));
-    if (!attributes) {
-        if (sftp_get_error(m_sftp.get()) == SSH_FX_NO_SUCH_FILE)
-            return {};
-        LogSshError(resolved);
-        return {EPresence::Unknown};
-    }
-    if (isFolder && attributes->type != SftpTypeDirectory)
-        return {};
-    return {EPresence::Present, static_cast<qint64>(attributes->size),
-            QDateTime::fromSecsSinceEpoch(attributes->mtime)};
+    SEntryInfo info;
+    Settle([&] {
+        const std::wstring resolved = Resolve(path);
+        const CSftpAttributes attributes(sftp_stat(m_sftp.get(), Encoded(resolved).c_str()));
+        if (!attributes) {
+            if (sftp_get_error(m_sftp.get()) == SSH_FX_NO_SUCH_FILE)
+                return true;
+            LogSshError(resolved);
+            info.presence = EPresence::Unknown;
+            return false;
+        }
+        if (!isFolder || attributes->type == SftpTypeDirectory)
+            info = {EPresence::Present, static_cast<qint64>(attributes->size),
+                    QDateTime::fromSecsSinceEpoch(attributes->mtime)};
+        return true;
+    });
+    return info;
 }
 
 bool CSFtpClient::ListForDownload(CFileDataArray& out, const STransfer& folder)

@@ -50,7 +50,9 @@ QString Localised(const char* english)
 
 bool IsGuiThread()
 {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
+    // Once the application has gone only the thread that ran it is left to destroy what it held.
+    const QCoreApplication* application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
 }
 
 bool GetBoolPreference(const std::wstring& key)

@@ -137,6 +137,15 @@ CFSManager& CAbstractFS::Manager() const
 
 void CAbstractFS::OnItemsRefresh(CAbstractData* folder, CAbstractItems& fresh, int recursive)
 {
+    // The listing is handed over in any case: without a handler to adopt it, it goes here.
+    if (m_handlers.Handlers().empty()) {
+        for (CAbstractData* item : fresh) {
+            if (item)
+                item->Release();
+        }
+        fresh.clear();
+        return;
+    }
     m_handlers.Notify(&IFSEvents::OnItemsRefresh, folder, fresh, recursive);
 }
 

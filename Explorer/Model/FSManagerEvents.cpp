@@ -6,6 +6,8 @@
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/Model/ModelHub.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -106,6 +108,9 @@ void CFSManager::OnItemsRefresh(CAbstractData* folderData, CAbstractItems& fresh
         ReleaseAll(fresh);
         return;
     }
+    // The folder may itself be parked and go with the idle parked nodes; its listing then finds it out of the tree.
+    const std::shared_ptr<CFSTreeItem> keepFolder =
+        folderData && folderData->GetTreeItem() ? folderData->GetTreeItem()->GetKeeper() : nullptr;
     ReleaseIdleParkedNodes();
     QB::Explorer::IExplorerEvents& events = Events();
     events.OnEnableUpdate(0);
@@ -117,9 +122,14 @@ void CFSManager::OnItemsRefresh(CAbstractData* folderData, CAbstractItems& fresh
             ReleaseAll(fresh);
             throw;
         }
-        const std::shared_ptr<CFSTreeItem> keepFolder = folder->GetKeeper();
-        MergeListing(folder, fresh);
-        if (recursive) {
+        // A folder that left the tree while its listing was on the way gets no children: nothing would show them or
+        // ever release them with the tree.
+        if (!folder->IsInTree()) {
+            ReleaseAll(fresh);
+        } else {
+            MergeListing(folder, fresh);
+        }
+        if (recursive && folder->IsInTree()) {
             std::vector<std::shared_ptr<CFSTreeItem>> children;
             for (ITreeItem* child : folder->GetChildren())
                 children.push_back(static_cast<CFSTreeItem*>(child)->GetKeeper());
@@ -239,6 +249,9 @@ void CFSManager::OnItemsDeleted(CAbstractItems& items)
     for (CAbstractData* data : items) {
         CFSTreeItem* node = NodeOf(data);
         if (node->IsRoot()) {
+            CFSManager* connection = node->GetFSManager();
+            CFSTreeItem* serversRoot = node->GetParentNode();
+            CFSManager* servers = serversRoot ? serversRoot->GetFSManager() : nullptr;
             // A connection root goes at once with everything below it; the rest of the list lay inside it.
             Events().OnRemoveItem(node);
             if (CFSTreeItem* parent = node->GetParentNode()) {
@@ -247,6 +260,18 @@ void CFSManager::OnItemsDeleted(CAbstractItems& items)
                 siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
             }
             node->Release();
+            // The connection's file system is on the stack that reported the deletion, so its worker is ended, and
+            // the sub-manager released, once that stack has unwound; a servers manager that is gone by then has
+            // released it already.
+            if (servers && servers != this) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [servers, connection, alive = std::weak_ptr<char>(servers->m_life)] {
+                        if (alive.lock())
+                            servers->ReleaseConnectionManager(connection);
+                    },
+                    Qt::QueuedConnection);
+            }
             return;
         }
         CFSTreeItem* parent = NotNull(node->GetParentNode());
@@ -314,4 +339,13 @@ void CFSManager::OnItemPropertyChanged(CAbstractData* data)
 {
     if (m_root)
         Events().OnChangeProperty(NodeOf(data));
+}
+
+void CFSManager::ReleaseConnectionManager(CFSManager* connection)
+{
+    const auto found = std::find(m_connectionManagers.begin(), m_connectionManagers.end(), connection);
+    if (found == m_connectionManagers.end())
+        return;
+    m_connectionManagers.erase(found);
+    connection->Release();
 }

@@ -86,7 +86,9 @@ void CFSManager::CreateNew(CFSTreeItem* node, int isFolder)
 
 void CFSManager::Paste(const std::vector<ITreeItem*>& sources, CFSTreeItem* target)
 {
-    if (!NotNull(target)->IsFolder())
+    // A folder dropped onto a file inside it goes into the file's folder, but to the user it went below itself.
+    const CFSTreeItem* given = NotNull(target);
+    if (!target->IsFolder())
         target = NotNull(target->GetParentNode());
 
     // A source that has left the tree, even one that a command still keeps in memory, is no longer the entry the user
@@ -109,7 +111,7 @@ void CFSManager::Paste(const std::vector<ITreeItem*>& sources, CFSTreeItem* targ
     CAbstractItems data;
     for (const std::shared_ptr<CFSTreeItem>& source : kept) {
         if (target->IsDescendantOf(source.get())) {
-            const std::wstring where = source.get() == target ? L"' into itself" : L"' into child directory";
+            const std::wstring where = source.get() == given ? L"' into itself" : L"' into child directory";
             ShowWarning(L"Cannot copy directory '" + source->GetName() + where);
             return;
         }
@@ -159,20 +161,19 @@ void CFSManager::StopThreads()
 {
     CFSTreeItem* root = GetRoot();
     QB::Explorer::CAbstractFS* fs = GetFS();
-    std::vector<CFSTreeItem*> pending{root};
-    while (!pending.empty()) {
-        CFSTreeItem* node = pending.back();
-        pending.pop_back();
-        const std::vector<ITreeItem*>& children = node->GetChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            auto* childNode = static_cast<CFSTreeItem*>(*child);
-            if (childNode->GetFSManager() == this)
-                pending.push_back(childNode);
-            else
-                childNode->GetFSManager()->StopThreads();
-        }
-    }
+    StopBelow(root);
     fs->Stop();
+}
+
+void CFSManager::StopBelow(CFSTreeItem* node)
+{
+    for (ITreeItem* child : node->GetChildren()) {
+        auto* childNode = static_cast<CFSTreeItem*>(child);
+        if (childNode->GetFSManager() == this)
+            StopBelow(childNode);
+        else
+            childNode->GetFSManager()->StopThreads();
+    }
 }
 
 void CFSManager::FindItemsByPath(const std::wstring& path, std::vector<CAbstractData*>& out)

@@ -8,6 +8,8 @@
 #include "Explorer/Model/ModelHub.h"
 #include "SDK/Document.h"
 
+#include <QCoreApplication>
+
 #include <unordered_set>
 
 using QB::Explorer::CAbstractData;
@@ -43,7 +45,7 @@ CFSTreeItem::CFSTreeItem(CFSManager* manager, std::shared_ptr<CFSTreeItem> paren
 
 CFSTreeItem::~CFSTreeItem()
 {
-    Q_ASSERT(IsGuiThread());
+    Q_ASSERT(!QCoreApplication::instance() || IsGuiThread());
     if (m_data) {
         if (m_data->GetTreeItem() == this)
             m_data->SetTreeItem(nullptr);

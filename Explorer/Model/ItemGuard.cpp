@@ -9,6 +9,7 @@
 
 CItemGuard::CItemGuard(CFSTreeItem* node) : m_node(node ? node->GetKeeper() : nullptr)
 {
+    Q_ASSERT(IsGuiThread());
     if (m_node)
         ++m_node->m_pending;
 }

@@ -176,15 +176,6 @@ bool IsSftp(const CConnectionRecord& record)
     return record.GetProperty(Key::kConnectionType) == Value::kSftp;
 }
 
-/// A mode as the grid shows it: 755, 055, 007.
-std::wstring ModeDigits(int mode)
-{
-    std::wstring digits = IntToWString(mode);
-    if (mode >= 0 && mode < 100)
-        digits.insert(0, mode < 10 ? L"00" : L"0");
-    return digits;
-}
-
 /// Where a file system keeps no time of birth, the last change of the entry's metadata stands for it.
 QDateTime CreationTime(const QFileInfo& info)
 {
@@ -435,6 +426,17 @@ void CPVPropertyManager::CheckLocalFolder(IPreferenceVariable* variable)
 {
     if (!FileExists(variable->GetString()))
         ShowWarning(Localised("Default local folder is not exists") + "!");
+}
+
+std::wstring CPVPropertyManager::ModeDigits(int mode)
+{
+    // A server's own letters, such as those of an MLSD listing, have no mode to show.
+    if (mode < 0)
+        return {};
+    std::wstring digits = IntToWString(mode);
+    if (mode < 100)
+        digits.insert(0, mode < 10 ? L"00" : L"0");
+    return digits;
 }
 
 void CPVPropertyManager::Remember(QB::Explorer::CAbstractData* data, CConnectionRecord* record,

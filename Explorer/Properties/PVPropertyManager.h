@@ -135,6 +135,13 @@ private:
     void OnConnectionEdited(QB::SDK::IPreferenceVariable& variable);
     /// False, after refusing it, for a name that the connection cannot take.
     bool AcceptConnectionName(QB::SDK::IPreferenceVariable& variable, std::wstring& name);
+    void OnPermissionEdited(QB::SDK::IPreferenceVariable& variable);
+    /// Has the client change the mode of the shown entry, or of every selected entry of its connection.
+    void ApplyMode(int mode, const std::wstring& permissions);
+    std::vector<std::wstring> PermissionTargets() const;
+    void RefusePermission(const char* warning);
+    /// A mode as the grid shows it: 755, 055, 007.
+    static std::wstring ModeDigits(int mode);
     /// Writes a cleaned text back into the variable and stores it under the key.
     void StoreCleaned(QB::SDK::IPreferenceVariable& variable, const std::wstring& typed, const std::wstring& cleaned,
                       const std::wstring& key);

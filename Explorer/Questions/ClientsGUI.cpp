@@ -36,6 +36,8 @@ QWidget* DialogParent()
 
 CClientsGUI::CClientsGUI()
 {
+    // The blocking queued connection delivers to the thread that owns the object.
+    Q_ASSERT(IsGuiThread());
     connect(this, &CClientsGUI::sigShowGUIDialog, this, &CClientsGUI::OnShowGUIDialog, Qt::BlockingQueuedConnection);
 }
 

@@ -1,5 +1,7 @@
 #include "Explorer/Store/ConfigureLoadSave.h"
 
+#include "Explorer/Store/ConfigurationXml.h"
+
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"
 #include "SDK/Application.h"
@@ -65,4 +67,14 @@ int CConfigureLoadSave::LoadFromHostSettings(CConfigurations* holder)
         holder->AddConfig(record.release());
     }
     return 1;
+}
+
+bool CConfigureLoadSave::SaveXml(const CConfigurations::CEntries& entries)
+{
+    return SaveConfigurationXml(m_fileName, entries);
+}
+
+int CConfigureLoadSave::LoadXml(CConfigurations* holder)
+{
+    return LoadConfigurationXml(m_fileName, holder);
 }

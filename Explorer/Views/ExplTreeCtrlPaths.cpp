@@ -112,19 +112,18 @@ QTreeWidgetItem* CExplTreeCtrl::WalkLocalPath(std::wstring localPath)
         return nullptr;
     localRow->setExpanded(true);
 
-    // Each step goes to the row below whose path is the wanted one or holds it, beginning with its drive.
-    auto leadsTo = [&](QTreeWidgetItem* row, bool drivesOnly) {
+    // Each step goes to the row below whose path is the wanted one or holds it: first a drive or Documents, then the
+    // folders on the way.
+    auto leadsTo = [&](QTreeWidgetItem* row) {
         ITreeItem* node = NodeOf(row);
         if (!node)
             return false;
         const std::wstring path = rules.WithSlashes(node->GetFullPath());
-        if (drivesOnly && !rules.IsDriveRoot(path))
-            return false;
         return rules.SamePath(path, wanted) || rules.IsBelow(wanted, path);
     };
     QTreeWidgetItem* row = nullptr;
     for (int index = 0; index < localRow->childCount() && !row; ++index)
-        if (leadsTo(localRow->child(index), true))
+        if (leadsTo(localRow->child(index)))
             row = localRow->child(index);
     while (row && !rules.SamePath(rules.WithSlashes(NodeOf(row)->GetFullPath()), wanted)) {
         ITreeItem* node = NodeOf(row);
@@ -134,7 +133,7 @@ QTreeWidgetItem* CExplTreeCtrl::WalkLocalPath(std::wstring localPath)
             return nullptr;
         QTreeWidgetItem* next = nullptr;
         for (int index = 0; index < row->childCount() && !next; ++index)
-            if (leadsTo(row->child(index), false))
+            if (leadsTo(row->child(index)))
                 next = row->child(index);
         row = next;
     }

@@ -18,14 +18,19 @@ bool CTextFileBase::Close()
 CTextFileWrite::CTextFileWrite(const wchar_t* path, int encoding) : m_encoding(encoding)
 {
     m_file = std::make_unique<QFile>(QString::fromWCharArray(path));
+    // Restricted before it is emptied, so that a file that cannot be made private keeps what it held; one that is not
+    // writable stays so. Devices such as /dev/null are written to, but are not ours to restrict.
+    const auto makePrivate = [this] {
+        const QFileInfo info(m_file->fileName());
+        return !info.isFile() ||
+               (info.isWritable() && m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    };
     // Unbuffered, so that a failed write shows at the call that made it and not at some later flush.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!makePrivate() || !m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m_file.reset();
         return;
     }
-    // Devices such as /dev/null are written to, but are not ours to restrict.
-    if (QFileInfo(m_file->fileName()).isFile() &&
-        !m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!makePrivate()) {
         m_file->close();
         m_file.reset();
         return;

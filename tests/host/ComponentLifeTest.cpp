@@ -2,6 +2,7 @@
 #include "Host/Documents.h"
 #include "Host/HostApplication.h"
 #include "Host/MainFrame.h"
+#include "Host/OutputPane.h"
 #include "Host/SettingsStore.h"
 #include "tests/host/RecordingComponent.h"
 
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,4 +187,45 @@ TEST(ComponentHostWorkspace, HeldFilesWaitForTheirReleaseAndComeBackWithTheirLin
                                                 stillHeld.localPath + L" " + stillHeld.link};
     EXPECT_EQ(next, expected);
     documents.CloseAll(false);
+}
+
+TEST(ComponentHostPlugin, APluginWithHiddenSymbolsFindsTheHostAndCatchesWhatItThrows)
+{
+    CHostApplication& host = *CHostApplication::Instance();
+    QString error;
+    std::unique_ptr<ILoadedComponent> probe = CComponentHost::LoadPlugin(QB_TEST_PLUGIN, error);
+    ASSERT_NE(probe, nullptr) << error.toStdString();
+    CComponentHost components(host);
+    components.Add(std::move(probe));
+    EXPECT_FALSE(host.GetComponent(L"IProbe").expired());
+    components.Start();
+    std::vector<std::wstring> lines;
+    for (const SOutputLine& line : host.MainFrame().OutputPane().Lines()) {
+        if (line.text.rfind(L"probe:", 0) == 0)
+            lines.push_back(line.text);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], L"probe: host found");
+    EXPECT_EQ(lines[1].rfind(L"probe: caught Cannot open /nonexistent/probe.txt", 0), 0u) << lines[1];
+    components.Stop();
+    EXPECT_TRUE(host.GetComponent(L"IProbe").expired());
+}
+
+TEST(ComponentHostPlugin, AMissingLibraryOrOneThatIsNoPluginGivesAClearMessage)
+{
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {QDir::temp().filePath("qb-no-such-plugin.so"), "is not there"},
+        {QB_TEST_NOT_PLUGIN, "is no plug-in of this host: it has no entry point QBCreateComponent"},
+        {QCoreApplication::applicationFilePath(), "cannot be loaded"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.path.toStdString());
+        QString error;
+        EXPECT_EQ(CComponentHost::LoadPlugin(item.path, error), nullptr);
+        EXPECT_TRUE(error.contains(item.path));
+        EXPECT_TRUE(error.contains(item.message)) << error.toStdString();
+    }
 }

@@ -1,9 +1,12 @@
+#include "Host/Documents.h"
 #include "Host/HostApplication.h"
+#include "Host/HostServices.h"
 #include "Host/MainFrame.h"
 #include "Host/OutputPane.h"
 #include "Host/Preferences.h"
 #include "Host/Progress.h"
 #include "Host/PropertyGrid.h"
+#include "Host/SettingsStore.h"
 
 #include "SDK/Lexicore.h"
 #include "SDK/OutputPane.h"
@@ -13,9 +16,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <set>
@@ -69,6 +80,9 @@ TEST_F(Services, TheOutputPaneTakesLinesFromAnyThreadAsPlainTextWithTheirLevelsA
     }
     EXPECT_EQ(colours.size(), 4u);
     EXPECT_TRUE(pane.item(pane.count() - 3)->text().startsWith("Error"));
+    pane.AddMessage(L"230-Welcome\r\n230 Logged in", LevelProgress);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.count() == before + kThreads * kLines + 5; }));
+    EXPECT_EQ(pane.item(pane.count() - 1)->text(), "230-Welcome 230 Logged in");
 }
 
 TEST_F(Services, ProgressRunsFromAnyThreadAndCancelStaysUntilReset)
@@ -219,4 +233,111 @@ TEST_F(Services, ThePropertyGridShowsEveryEditorKindAndHandsEditsToTheVariable)
 TEST(Lexicore, GivesTheEnglishTextWhenThereIsNoTranslation)
 {
     EXPECT_EQ(QB::Lexicore::CLexicore::LoadStr("Connection Name"), L"Connection Name");
+}
+
+TEST_F(Services, FindInFolderListsTheHitsAndOpensOneAtItsLine)
+{
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(folder.filePath(name)).absolutePath());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("index.html", "<html>\n<title>Welcome</title>\n");
+    write("css/site.css", "/* welcome */\nbody {}\n");
+    write("other.txt", "nothing here\n");
+    CFindInFiles& find = m_host.FindInFiles();
+    m_host.GetFindInFiles()->FindInFolder(folder.path().toStdWString());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+    QTest::keyClicks(find.Input(), "WELCOME");
+    QTest::keyClick(find.Input(), Qt::Key_Return);
+    ASSERT_EQ(find.Hits()->count(), 2);
+    int titleRow = -1;
+    for (int row = 0; row < find.Hits()->count(); ++row) {
+        if (find.Hits()->item(row)->text().contains("index.html:2: <title>"))
+            titleRow = row;
+    }
+    ASSERT_GE(titleRow, 0);
+    find.Hits()->setCurrentRow(titleRow);
+    find.Hits()->setFocus();
+    QTest::keyClick(find.Hits(), Qt::Key_Return);
+    CTextDocument* opened = m_host.Documents().Find(folder.filePath("index.html"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Editor()->textCursor().blockNumber(), 1);
+    find.close();
+    m_host.Documents().CloseAll(false);
+}
+
+TEST_F(Services, TheSettingsDialogShowsThePagesAndAppliesOnOk)
+{
+    CPreferenceManager& preferences = m_host.Preferences();
+    IPreferencePage* page = preferences.GetPage(L"FTP, SFTP/Settings");
+    page->SetCaption(0, L"Settings:");
+    IPreferenceVariable* ask =
+        preferences.AddBoolVariable(L"Dialog:Ask", page, false, L"Ask before downloading again", 0, -1, -1);
+    IPreferenceVariable* extensions =
+        preferences.AddStringVariable(L"Dialog:Exts", page, L"html", L"Extensions", 0, 0, -1, -1);
+    extensions->GetControl()->SetDescription(L"ASCII transfer type in Auto mode:", 1);
+    int changes = 0;
+    const boost::signals2::scoped_connection counting =
+        extensions->sigChanged.connect([&](IPreferenceVariable*) { ++changes; });
+
+    CPreferencesDialog dialog(preferences, &m_frame);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* check = nullptr;
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        check = box->text() == "Ask before downloading again" ? box : check;
+    ASSERT_NE(check, nullptr);
+    auto* edit = dialog.findChild<QLineEdit*>("Dialog:Exts");
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+    edit->setFocus();
+    QTest::keyClicks(edit, ";php");
+    EXPECT_FALSE(ask->GetBool(0, 0));
+    EXPECT_EQ(changes, 0);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(ask->GetBool(0, 0));
+    EXPECT_EQ(extensions->GetString(), L"html;php");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(m_host.Settings().ReadString(L"Preferences", L"Dialog:Exts"), L"html;php");
+}
+
+TEST_F(Services, ClosingATabWithUnsavedEditsAsksFirst)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("edited.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\n");
+    }
+    CDocumentManager& documents = m_host.Documents();
+    documents.OpenDocument(path.toStdWString(), 0, 1);
+    CTextDocument* document = documents.Find(path);
+    ASSERT_NE(document, nullptr);
+    QTest::keyClicks(document->Editor(), "new ");
+
+    const auto answerNextQuestion = [](QMessageBox::StandardButton button) {
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        });
+        poll->start(10);
+    };
+    answerNextQuestion(QMessageBox::Cancel);
+    EXPECT_FALSE(documents.Close(document, true));
+    ASSERT_EQ(documents.Find(path), document);
+    answerNextQuestion(QMessageBox::Save);
+    EXPECT_TRUE(documents.Close(document, true));
+    EXPECT_EQ(documents.Find(path), nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "new old\n");
 }

@@ -68,6 +68,17 @@ TEST_F(SftpTest, AWrongPasswordIsRefusedByEveryMethod)
     EXPECT_THAT(m_owner.States(), IsEmpty());
 }
 
+TEST_F(SftpTest, APortWithoutServerFailsWithTheLibrarysReason)
+{
+    StartServer();
+    CConnectionRecord record = Record(CSshServer::Password());
+    record.SetProperty(Key::kPortNumber, std::to_wstring(FindFreePort()));
+    EXPECT_EQ(m_client->Connect(&record), 0);
+    EXPECT_EQ(LoggedLines().back().level, 1);
+    EXPECT_NE(LoggedLines().back().text, L"Connection error");
+    EXPECT_THAT(m_owner.States(), IsEmpty());
+}
+
 TEST_F(SftpTest, AMissingOrRefusedKeyFallsBackToThePassword)
 {
     StartServer();

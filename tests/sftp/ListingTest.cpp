@@ -79,6 +79,11 @@ TEST_F(ConnectedSftpTest, AMissingFolderFailsAndAClientWithoutConnectionSaysNoth
     EXPECT_EQ(LoggedLines().back().level, 1);
     EXPECT_EQ(LoggedLines().back().text.find(L" Path: /missing"), LoggedLines().back().text.size() - 15);
 
+    // Only the home folder itself is left out of the paths shown, not a folder whose name begins like it.
+    const std::wstring sibling = W(m_server->Home()) + L"2";
+    EXPECT_EQ(m_client->ListDir(&listed, L"/../" + W(QFileInfo(m_server->Home()).fileName()) + L"2"), 0);
+    EXPECT_TRUE(WasLogged(L"Retrieving directory listing " + sibling, 2));
+
     m_client->Disconnect();
     const size_t lines = LoggedLines().size();
     EXPECT_EQ(m_client->ListDir(&listed, L"/"), 0);

@@ -1,8 +1,12 @@
 #include "tests/sftp/SftpFixture.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <future>
@@ -159,4 +163,90 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     EXPECT_LT(partial, big.size());
     // The connection serves on.
     EXPECT_EQ(Upload(WriteLocal("small.txt", "small"), L"/small.txt"), 1);
+}
+
+namespace {
+
+/// Clicks the button with the caption in every modal dialog that opens while it lives, as a person would.
+class CClicker {
+public:
+    explicit CClicker(QString caption) : m_caption(std::move(caption))
+    {
+        m_poll.setInterval(2);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start();
+    }
+    int Clicks() const { return m_clicks; }
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == m_caption) {
+                ++m_clicks;
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << m_caption.toStdString();
+        dialog->reject();
+    }
+
+    QString m_caption;
+    QTimer m_poll;
+    int m_clicks = 0;
+};
+
+/// Runs the client's operation in a worker, as the connection's file system does, and serves the GUI thread's events
+/// meanwhile, which shows the questions.
+int FromWorker(const std::function<int()>& work)
+{
+    std::future<int> result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return result.get();
+}
+
+} // namespace
+
+TEST_F(ConnectedSftpTest, MakeCopyNumbersTheTargetInBothDirections)
+{
+    m_server->Write("page.html", "server");
+    m_server->MakeFolder("www");
+    WriteLocal("page.html", "local");
+    WriteLocal("site/a.txt", "a");
+    const CClicker clicker("Make &Copy");
+    const auto transfer = [&](const QString& local, const std::wstring& remote, int isFolder, int download) {
+        return FromWorker([&] {
+            int batch = 0;
+            return m_client->Transfer(W(local), remote, isFolder, download, 1, 0, &batch, 0);
+        });
+    };
+    EXPECT_EQ(transfer(LocalPath("page.html"), L"/page.html", 0, 1), 1);
+    EXPECT_EQ(transfer(LocalPath("page.html"), L"/page.html", 0, 1), 1);
+    EXPECT_EQ(ReadLocal("page.html"), "local");
+    EXPECT_EQ(ReadLocal("page(1).html"), "server");
+    EXPECT_EQ(ReadLocal("page(2).html"), "server");
+
+    EXPECT_EQ(transfer(LocalPath("page.html"), L"/page.html", 0, 0), 1);
+    EXPECT_EQ(m_server->Read("page.html"), "server");
+    EXPECT_EQ(m_server->Read("page(1).html"), "local");
+
+    EXPECT_EQ(transfer(LocalPath("site"), L"/www", 1, 0), 1);
+    EXPECT_EQ(m_server->Read("www(1)/a.txt"), "a");
+    EXPECT_EQ(clicker.Clicks(), 4);
+}
+
+TEST_F(ConnectedSftpTest, AFolderIsConfirmedOnceAndThenEmptiedWithoutQuestions)
+{
+    m_server->Write("doomed/a.txt", "a");
+    m_server->Write("doomed/sub/b.txt", "b");
+    const CClicker clicker("&Remove");
+    int batch = 0;
+    EXPECT_EQ(FromWorker([&] { return m_client->DeleteEntry(L"/doomed", 1, 1, &batch); }), 1);
+    EXPECT_FALSE(m_server->Exists("doomed"));
+    EXPECT_EQ(clicker.Clicks(), 1);
 }

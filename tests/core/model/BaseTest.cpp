@@ -40,7 +40,7 @@ public:
 
 } // namespace
 
-TEST(DataObject, KeepsAName)
+TEST(ModelDataObject, KeepsAName)
 {
     EXPECT_THROW(CTestData(L"", 0), CEmptyStringException);
     CTestData data(L"a", 0);
@@ -52,7 +52,7 @@ TEST(DataObject, KeepsAName)
     EXPECT_NO_THROW(ValidateItem(&data));
 }
 
-TEST(DataObject, BaseDefaults)
+TEST(ModelDataObject, BaseDefaults)
 {
     CTestData folder(L"f", 1);
     CTestData file(L"x", 0);
@@ -73,7 +73,7 @@ TEST(DataObject, BaseDefaults)
     EXPECT_EQ(fs.GetDocumentURL(&file), L"");
 }
 
-TEST(FileSystemBase, FindsEntriesByExactNameAndKind)
+TEST(ModelFileSystemBase, FindsEntriesByExactNameAndKind)
 {
     CTestFS fs;
     CTestData a(L"a", 0), folderA(L"a", 1), b(L"b", 0);
@@ -98,7 +98,7 @@ TEST(FileSystemBase, FindsEntriesByExactNameAndKind)
     EXPECT_EQ(fs.FindItem(withNull, &b), 0);
 }
 
-TEST(FileSystemBase, RegistersEachHandlerOnce)
+TEST(ModelFileSystemBase, RegistersEachHandlerOnce)
 {
     CTestFS fs;
     CCountingHandler handler, other;
@@ -113,7 +113,7 @@ TEST(FileSystemBase, RegistersEachHandlerOnce)
     EXPECT_EQ(handler.calls, 1);
 }
 
-TEST(FileSystemBase, ChecksArgumentsBeforeAnyHandler)
+TEST(ModelFileSystemBase, ChecksArgumentsBeforeAnyHandler)
 {
     CTestFS fs;
     CCountingHandler handler;
@@ -137,7 +137,7 @@ TEST(FileSystemBase, ChecksArgumentsBeforeAnyHandler)
     EXPECT_EQ(handler.calls, 2);
 }
 
-TEST(FileSystemBase, OpenFileStopsOnceAHandlerReleasedTheSender)
+TEST(ModelFileSystemBase, OpenFileStopsOnceAHandlerReleasedTheSender)
 {
     bool released = false;
     auto* fs = new CTestFS;
@@ -153,7 +153,18 @@ TEST(FileSystemBase, OpenFileStopsOnceAHandlerReleasedTheSender)
     EXPECT_EQ(second.calls, 0);
 }
 
-TEST(FileSystemBase, SetManagerRefusesNull)
+TEST(ModelFileSystemBase, AListingThatNoHandlerTakesIsReleased)
+{
+    CTestFS fs;
+    fs.disk[L"root"] = {{L"a", 0}, {L"b", 1}};
+    CTestData folder(L"root", 1);
+    CAbstractItems fresh = fs.Listing(L"root");
+    fs.OnItemsRefresh(&folder, fresh, 0);
+    EXPECT_TRUE(fresh.empty());
+    EXPECT_EQ(CTestData::live, 1);
+}
+
+TEST(ModelFileSystemBase, SetManagerRefusesNull)
 {
     CTestFS fs;
     EXPECT_THROW(fs.SetManager(nullptr), CNullException);

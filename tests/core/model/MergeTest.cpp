@@ -7,9 +7,9 @@ using Lines = std::vector<std::wstring>;
 
 namespace {
 
-class Merge : public ModelTest {
+class ModelMerge : public ModelTest {
 protected:
-    Merge()
+    ModelMerge()
     {
         fs->disk[L"root"] = {{L"a", 1}, {L"b", 0}, {L"c", 0}};
         ListRoot();
@@ -20,12 +20,9 @@ protected:
 
 } // namespace
 
-TEST_F(Merge, FirstListingAddsEveryEntryInOrder)
+TEST_F(ModelMerge, FirstListingAddsEveryEntryInOrder)
 {
-    Root()->Release();
-    manager->Release();
-    fs = new CTestFS;
-    manager = new CFSManager(&hub, fs, L"");
+    Rebuild(new CTestFS);
     fs->disk[L"root"] = {{L"a", 1}, {L"b", 0}};
     Root()->Expand();
     EXPECT_EQ(Events(), (Lines{L"enable 0", L"add a,b", L"expand? root", L"enable 1"}));
@@ -34,7 +31,7 @@ TEST_F(Merge, FirstListingAddsEveryEntryInOrder)
     EXPECT_EQ(CTestData::live, 3);
 }
 
-TEST_F(Merge, UnchangedListingKeepsEveryNode)
+TEST_F(ModelMerge, UnchangedListingKeepsEveryNode)
 {
     CFSTreeItem* a = Child(Root(), L"a");
     Root()->RefreshItem();
@@ -43,7 +40,7 @@ TEST_F(Merge, UnchangedListingKeepsEveryNode)
     EXPECT_EQ(CTestData::live, 4);
 }
 
-TEST_F(Merge, UpdatesRemovesAndAddsInTheOrderOfTheChildren)
+TEST_F(ModelMerge, UpdatesRemovesAndAddsInTheOrderOfTheChildren)
 {
     const CItemHandle b = Child(Root(), L"b")->GetHandle();
     CFSTreeItem* c = Child(Root(), L"c");
@@ -60,7 +57,7 @@ TEST_F(Merge, UpdatesRemovesAndAddsInTheOrderOfTheChildren)
     EXPECT_EQ(CTestData::live, 5);
 }
 
-TEST_F(Merge, AnEntryThatChangedKindIsANewNode)
+TEST_F(ModelMerge, AnEntryThatChangedKindIsANewNode)
 {
     CFSTreeItem* oldB = Child(Root(), L"b");
     const CItemHandle handle = oldB->GetHandle();
@@ -73,7 +70,7 @@ TEST_F(Merge, AnEntryThatChangedKindIsANewNode)
     EXPECT_NE(std::find(Events().begin(), Events().end(), L"add b"), Events().end());
 }
 
-TEST_F(Merge, NamesThatDifferInCaseAreTwoEntries)
+TEST_F(ModelMerge, NamesThatDifferInCaseAreTwoEntries)
 {
     fs->disk[L"root"] = {{L"a", 1}, {L"b", 0}, {L"c", 0}, {L"B", 0}, {L"C", 1}};
     Root()->RefreshItem();
@@ -81,7 +78,7 @@ TEST_F(Merge, NamesThatDifferInCaseAreTwoEntries)
     EXPECT_EQ(Events()[Events().size() - 3], L"add B,C");
 }
 
-TEST_F(Merge, DuplicateEntriesPairWithChildrenInOrder)
+TEST_F(ModelMerge, DuplicateEntriesPairWithChildrenInOrder)
 {
     fs->disk[L"root"] = {{L"a", 1}, {L"b", 0, 1}, {L"b", 0, 2}, {L"c", 0}};
     Root()->RefreshItem();
@@ -90,7 +87,7 @@ TEST_F(Merge, DuplicateEntriesPairWithChildrenInOrder)
     EXPECT_EQ(VersionOf(static_cast<CFSTreeItem*>(Root()->GetChildren()[3])), 2);
 }
 
-TEST_F(Merge, FreshListHoldsExactlyTheAdoptedObjects)
+TEST_F(ModelMerge, FreshListHoldsExactlyTheAdoptedObjects)
 {
     CAbstractItems fresh{new CTestData(L"a", 1), new CTestData(L"z", 0)};
     CAbstractData* z = fresh[1];
@@ -101,7 +98,7 @@ TEST_F(Merge, FreshListHoldsExactlyTheAdoptedObjects)
     EXPECT_EQ(CTestData::live, 3);
 }
 
-TEST_F(Merge, RecursiveListingListsEveryChildAgainOnce)
+TEST_F(ModelMerge, RecursiveListingListsEveryChildAgainOnce)
 {
     fs->disk[L"root/a"] = {{L"x", 0}};
     Child(Root(), L"a")->Expand();
@@ -111,12 +108,9 @@ TEST_F(Merge, RecursiveListingListsEveryChildAgainOnce)
     EXPECT_EQ(ChildNames(Child(Root(), L"a")), Lines{L"x"});
 }
 
-TEST_F(Merge, ChildrenOfTheLocalRootAreNotAskedWhetherTheyExpand)
+TEST_F(ModelMerge, ChildrenOfTheLocalRootAreNotAskedWhetherTheyExpand)
 {
-    Root()->Release();
-    manager->Release();
-    fs = new CTestFS(QB::Explorer::kLocalFS, L"Local");
-    manager = new CFSManager(&hub, fs, L"");
+    Rebuild(new CTestFS(QB::Explorer::kLocalFS, L"Local"));
     fs->disk[L"Local"] = {{L"Documents", 1}, {L"/", 1}};
     Root()->Expand();
     ClearRecords();
@@ -124,7 +118,7 @@ TEST_F(Merge, ChildrenOfTheLocalRootAreNotAskedWhetherTheyExpand)
     EXPECT_EQ(Events(), (Lines{L"enable 0", L"expand? Local", L"enable 1"}));
 }
 
-TEST_F(Merge, ANullEntryThrowsAfterPaintingComesBackAndLosesNothing)
+TEST_F(ModelMerge, ANullEntryThrowsAfterPaintingComesBackAndLosesNothing)
 {
     CFSTreeItem* a = Child(Root(), L"a");
     CAbstractItems fresh{new CTestData(L"a", 1), nullptr, new CTestData(L"q", 0)};
@@ -136,7 +130,7 @@ TEST_F(Merge, ANullEntryThrowsAfterPaintingComesBackAndLosesNothing)
     EXPECT_EQ(CTestData::live, 4);
 }
 
-TEST_F(Merge, AFailingUpdateKeepsTheChildrenAndReenablesPainting)
+TEST_F(ModelMerge, AFailingUpdateKeepsTheChildrenAndReenablesPainting)
 {
     auto* failing = new CTestData(L"b", 0);
     failing->failUpdate = true;
@@ -153,7 +147,7 @@ TEST_F(Merge, AFailingUpdateKeepsTheChildrenAndReenablesPainting)
     EXPECT_EQ(ChildNames(Root()), (Lines{L"a", L"c"}));
 }
 
-TEST_F(Merge, AFailingViewDuringRemovalStillLetsTheNodeGo)
+TEST_F(ModelMerge, AFailingViewDuringRemovalStillLetsTheNodeGo)
 {
     hub.events.failRemove = true;
     fs->disk[L"root"] = {{L"a", 1}, {L"c", 0}, {L"n", 0}};
@@ -163,7 +157,7 @@ TEST_F(Merge, AFailingViewDuringRemovalStillLetsTheNodeGo)
     EXPECT_EQ(CTestData::live, 3);
 }
 
-TEST_F(Merge, ListingForAFolderWithoutNodeThrowsAndReleasesTheListing)
+TEST_F(ModelMerge, ListingForAFolderWithoutNodeThrowsAndReleasesTheListing)
 {
     CTestData stray(L"stray", 1);
     CAbstractItems fresh{new CTestData(L"q", 0)};

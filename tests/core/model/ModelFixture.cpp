@@ -191,6 +191,11 @@ void CTestFS::DownloadTo(CAbstractData* item, const std::wstring& folder, int)
     calls.push_back(L"download " + item->GetName() + L" > " + folder);
 }
 
+void CTestFS::UploadFile(CAbstractData* folder, const std::wstring& localPath)
+{
+    calls.push_back(L"upload " + localPath + L" > " + GetFullPath(folder));
+}
+
 void CRecordingEvents::OnAddList(const std::vector<ITreeItem*>& items)
 {
     std::wstring names;
@@ -226,6 +231,7 @@ QB::Explorer::CAbstractFS* CTestHub::CreateConnectionFS(CFSManager*, CConnection
 {
     auto* fs = new CTestFS(QB::Explorer::kConnectionFS, record->GetProperty(Key::kConnectionName));
     fs->SetRecord(record);
+    fs->deferred = deferConnections;
     connections.push_back(fs);
     return fs;
 }
@@ -266,6 +272,14 @@ void ModelTest::ListRoot()
 {
     Root()->Expand();
     ClearRecords();
+}
+
+void ModelTest::Rebuild(CTestFS* newFs)
+{
+    Root()->Release();
+    manager->Release();
+    fs = newFs;
+    manager = new CFSManager(&hub, fs, L"");
 }
 
 void ModelTest::ClearRecords()

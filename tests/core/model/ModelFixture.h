@@ -94,6 +94,7 @@ public:
     void ResetBatchAnswer() override { calls.push_back(L"reset batch"); }
     void UploadFiles(QB::Explorer::CAbstractData* folder, const std::vector<std::wstring>& paths, int) override;
     void DownloadTo(QB::Explorer::CAbstractData* item, const std::wstring& folder, int) override;
+    void UploadFile(QB::Explorer::CAbstractData* folder, const std::wstring& localPath) override;
 
     void SetRecord(CConnectionRecord* record) { m_record = record; }
 
@@ -151,6 +152,8 @@ public:
     std::vector<std::unique_ptr<CTestDocument>> documents;
     std::vector<std::wstring> links;
     std::vector<CTestFS*> connections;
+    /// Connections list in the background: their listings wait for Deliver.
+    bool deferConnections = true;
 
     QB::Explorer::IExplorerEvents& GetTreeEvents() override { return events; }
     CPathView* GetPathView() override { return nullptr; }
@@ -177,6 +180,8 @@ protected:
     /// Lists the root once and empties the event and call records.
     void ListRoot();
     void ClearRecords();
+    /// Starts again with a new root manager over the file system.
+    void Rebuild(CTestFS* newFs);
     std::vector<std::wstring>& Events() { return hub.events.lines; }
 
     CTestHub hub;

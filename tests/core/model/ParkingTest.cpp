@@ -11,9 +11,9 @@ using Lines = std::vector<std::wstring>;
 namespace {
 
 // root / a / x / deep, and root / b.
-class Parking : public ModelTest {
+class ModelParking : public ModelTest {
 protected:
-    Parking()
+    ModelParking()
     {
         fs->disk[L"root"] = {{L"a", 1}, {L"b", 0}};
         fs->disk[L"root/a"] = {{L"x", 1}};
@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(Parking, ANodeNamedByACommandIsParkedUntilTheCommandIsGone)
+TEST_F(ModelParking, ANodeNamedByACommandIsParkedUntilTheCommandIsGone)
 {
     CFSTreeItem* b = Child(Root(), L"b");
     auto guard = std::make_unique<CItemGuard>(b);
@@ -56,7 +56,7 @@ TEST_F(Parking, ANodeNamedByACommandIsParkedUntilTheCommandIsGone)
     EXPECT_EQ(CTestData::live, withB - 1);
 }
 
-TEST_F(Parking, ACommandBelowANodeParksTheWholeSubtree)
+TEST_F(ModelParking, ACommandBelowANodeParksTheWholeSubtree)
 {
     auto* deep = static_cast<CFSTreeItem*>(X()->GetChildren()[0]);
     CItemGuard guard(deep);
@@ -72,7 +72,7 @@ TEST_F(Parking, ACommandBelowANodeParksTheWholeSubtree)
     EXPECT_EQ(CTestData::live, 5);
 }
 
-TEST_F(Parking, TheFolderOfAParkedNodeStaysReadableWhenItLeavesTooAndGoesAfterIt)
+TEST_F(ModelParking, TheFolderOfAParkedNodeStaysReadableWhenItLeavesTooAndGoesAfterIt)
 {
     auto guard = std::make_unique<CItemGuard>(static_cast<CFSTreeItem*>(X()->GetChildren()[0]));
     CFSTreeItem* deep = guard->Get();
@@ -94,7 +94,7 @@ TEST_F(Parking, TheFolderOfAParkedNodeStaysReadableWhenItLeavesTooAndGoesAfterIt
     EXPECT_EQ(CTestData::live, 2);
 }
 
-TEST_F(Parking, AGuardKeepsAReleasedNodeReadableAndCountsOnlyWhileItLives)
+TEST_F(ModelParking, AGuardKeepsAReleasedNodeReadableAndCountsOnlyWhileItLives)
 {
     CFSTreeItem* b = Child(Root(), L"b");
     CItemGuard first(b);
@@ -115,7 +115,7 @@ TEST_F(Parking, AGuardKeepsAReleasedNodeReadableAndCountsOnlyWhileItLives)
     EXPECT_EQ(b->GetParentNode(), Root());
 }
 
-TEST_F(Parking, AWorkerThatDropsTheLastGuardLeavesTheNodeToTheGuiThread)
+TEST_F(ModelParking, AWorkerThatDropsTheLastGuardLeavesTheNodeToTheGuiThread)
 {
     CFSTreeItem* b = Child(Root(), L"b");
     auto guard = std::make_unique<CItemGuard>(b);
@@ -131,7 +131,45 @@ TEST_F(Parking, AWorkerThatDropsTheLastGuardLeavesTheNodeToTheGuiThread)
     EXPECT_EQ(CTestData::lastDestroyedIn, std::this_thread::get_id());
 }
 
-TEST_F(Parking, ReleasingTheManagerReleasesParkedNodes)
+TEST_F(ModelParking, AListingForAParkedFolderAddsNothing)
+{
+    CItemGuard guard(X());
+    CFSTreeItem* x = X();
+    fs->deferred = true;
+    x->RefreshItem();
+    fs->deferred = false;
+    fs->disk[L"root/a"] = {};
+    A()->RefreshItem();
+    ASSERT_EQ(manager->GetParkedNodes(), std::vector<CFSTreeItem*>{x});
+    const int before = CTestData::live;
+
+    ClearRecords();
+    fs->disk[L"root/a/x"] = {{L"deep", 0}, {L"late", 0}};
+    fs->Deliver();
+    EXPECT_EQ(Events(), (Lines{L"enable 0", L"enable 1"}));
+    EXPECT_EQ(x->GetChildren().size(), 1u);
+    EXPECT_EQ(CTestData::live, before);
+}
+
+TEST_F(ModelParking, AParkedFolderWhoseCommandEndedBeforeItsListingArrivedIsNotRead)
+{
+    CFSTreeItem* x = X();
+    auto guard = std::make_unique<CItemGuard>(x);
+    fs->deferred = true;
+    x->RefreshItem();
+    fs->deferred = false;
+    fs->disk[L"root/a"] = {};
+    A()->RefreshItem();
+    ASSERT_EQ(manager->GetParkedNodes(), std::vector<CFSTreeItem*>{x});
+
+    guard.reset();
+    fs->disk[L"root/a/x"] = {{L"late", 0}};
+    fs->Deliver();
+    EXPECT_TRUE(manager->GetParkedNodes().empty());
+    EXPECT_EQ(CTestData::live, 3);
+}
+
+TEST_F(ModelParking, ReleasingTheManagerReleasesParkedNodes)
 {
     {
         CItemGuard guard(Child(Root(), L"b"));

@@ -8,9 +8,9 @@ using Lines = std::vector<std::wstring>;
 
 namespace {
 
-class TreeItem : public ModelTest {
+class ModelTreeItem : public ModelTest {
 protected:
-    TreeItem()
+    ModelTreeItem()
     {
         fs->disk[L"root"] = {{L"folder", 1}, {L"empty", 1}, {L"file", 0}};
         fs->disk[L"root/folder"] = {{L"inner", 1}};
@@ -21,7 +21,7 @@ protected:
 
 } // namespace
 
-TEST_F(TreeItem, CanExpandAsksTheDataOnlyUntilTheFolderIsListed)
+TEST_F(ModelTreeItem, CanExpandAsksTheDataOnlyUntilTheFolderIsListed)
 {
     CFSTreeItem* empty = Child(Root(), L"empty");
     CFSTreeItem* file = Child(Root(), L"file");
@@ -36,7 +36,7 @@ TEST_F(TreeItem, CanExpandAsksTheDataOnlyUntilTheFolderIsListed)
     EXPECT_EQ(Root()->CanExpand(), 1);
 }
 
-TEST_F(TreeItem, ExpandListsOnceAndRefreshOnlyWhatWasListed)
+TEST_F(ModelTreeItem, ExpandListsOnceAndRefreshOnlyWhatWasListed)
 {
     CFSTreeItem* folder = Child(Root(), L"folder");
     folder->RefreshItem();
@@ -49,7 +49,7 @@ TEST_F(TreeItem, ExpandListsOnceAndRefreshOnlyWhatWasListed)
     EXPECT_EQ(folder->IsListed(), 1);
 }
 
-TEST_F(TreeItem, RefreshTreeListsEveryListedNodeBelow)
+TEST_F(ModelTreeItem, RefreshTreeListsEveryListedNodeBelow)
 {
     CFSTreeItem* folder = Child(Root(), L"folder");
     folder->Expand();
@@ -59,7 +59,7 @@ TEST_F(TreeItem, RefreshTreeListsEveryListedNodeBelow)
     EXPECT_EQ(fs->calls, (Lines{L"list root 0", L"list root/folder 0", L"list root/folder/inner 0"}));
 }
 
-TEST_F(TreeItem, AncestorsAndDescendants)
+TEST_F(ModelTreeItem, AncestorsAndDescendants)
 {
     CFSTreeItem* folder = Child(Root(), L"folder");
     folder->Expand();
@@ -73,7 +73,7 @@ TEST_F(TreeItem, AncestorsAndDescendants)
     EXPECT_FALSE(inner->HasAncestorIn({Child(Root(), L"file")}));
 }
 
-TEST_F(TreeItem, FixedAnswers)
+TEST_F(ModelTreeItem, FixedAnswers)
 {
     CFSTreeItem* file = Child(Root(), L"file");
     EXPECT_THROW(file->AddChild(nullptr), CFunctionCannotUseHereException);
@@ -90,7 +90,7 @@ TEST_F(TreeItem, FixedAnswers)
     EXPECT_EQ(file->GetAliveMarker(), 10);
 }
 
-TEST_F(TreeItem, HandlesGoNullWhenTheNodeLeavesTheTree)
+TEST_F(ModelTreeItem, HandlesGoNullWhenTheNodeLeavesTheTree)
 {
     CFSTreeItem* file = Child(Root(), L"file");
     const CItemHandle handle = MakeItemHandle(file);
@@ -101,7 +101,7 @@ TEST_F(TreeItem, HandlesGoNullWhenTheNodeLeavesTheTree)
     EXPECT_EQ(handle.Get(), nullptr);
 }
 
-TEST_F(TreeItem, OpeningALocalFileLinksNothing)
+TEST_F(ModelTreeItem, OpeningALocalFileLinksNothing)
 {
     Child(Root(), L"file")->Open();
     EXPECT_EQ(fs->calls, Lines{L"open file"});
@@ -110,7 +110,7 @@ TEST_F(TreeItem, OpeningALocalFileLinksNothing)
     EXPECT_TRUE(hub.links.empty());
 }
 
-TEST_F(TreeItem, ReleaseTakesTheWholeSubtree)
+TEST_F(ModelTreeItem, ReleaseTakesTheWholeSubtree)
 {
     CFSTreeItem* folder = Child(Root(), L"folder");
     folder->Expand();
@@ -121,7 +121,7 @@ TEST_F(TreeItem, ReleaseTakesTheWholeSubtree)
     EXPECT_EQ(CTestData::live, 3);
 }
 
-TEST(ItemGroups, GroupsBySelectionOrderOfManagers)
+TEST(ModelItemGroups, GroupsBySelectionOrderOfManagers)
 {
     CTestHub hub;
     auto* firstFS = new CTestFS(QB::Explorer::kLocalFS, L"one");

@@ -197,3 +197,14 @@ void CMemoryFS::ShowProperties(CAbstractData* item, QB::Explorer::IPVPropertyMan
 {
     propertiesShown.push_back(Data(item).path);
 }
+
+CConnectionRecord* CMemoryFS::GetConnection()
+{
+    return m_connection.get();
+}
+
+void CMemoryFS::SetConnectionName(const std::wstring& name)
+{
+    m_connection = std::make_unique<CConnectionRecord>();
+    m_connection->SetProperty(Key::kConnectionName, name);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Explorer/Common/ConnectionRecord.h"
 #include "Explorer/Model/AbstractData.h"
 #include "Explorer/Model/AbstractFS.h"
 
@@ -67,6 +68,9 @@ public:
     int SetProperty(QB::Explorer::CAbstractData*, const std::wstring&, const std::wstring&) override { return 0; }
     void ShowProperties(QB::Explorer::CAbstractData* item, QB::Explorer::IPVPropertyManager*) override;
     std::wstring GetLocalFolder() override { return {}; }
+    /// A record named as set with SetConnectionName, so that the nodes belong to a connection; null before.
+    CConnectionRecord* GetConnection() override;
+    void SetConnectionName(const std::wstring& name);
 
     // What reached the file system, by full paths.
     std::vector<std::wstring> listed;
@@ -86,4 +90,5 @@ private:
     static std::vector<std::wstring> Paths(const CAbstractItems& items);
 
     SMemoryEntry m_root;
+    std::unique_ptr<CConnectionRecord> m_connection;
 };

@@ -1,10 +1,13 @@
 #include "ViewsFixture.h"
 
 #include "Explorer/Common/HostServices.h"
+#include "Explorer/LoadedComponent.h"
 #include "Explorer/Model/TreeItem.h"
+#include "Host/HostApplication.h"
 #include "Lib/Strings.h"
 #include "SDK/Application.h"
 #include "SDK/MainFrame.h"
+#include "SDK/SettingsStore.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -54,8 +57,8 @@ void CViewsTest::SetUp()
     CPathView::SFileSystems fileSystems;
     fileSystems.servers = [this](CPathView*) {
         m_servers = new CMemoryFS(L"FTP/SFTP Servers");
-        m_servers->Root().Add(L"<Create new>", false);
         m_servers->Root().Add(L"site", true).Add(L"index.html", false, 10, Day(1));
+        m_servers->Root().Add(L"<Create new>", false);
         return m_servers;
     };
     fileSystems.local = [this](CPathView*) {
@@ -70,9 +73,13 @@ void CViewsTest::SetUp()
         site.Add(L"css", true, 0, Day(1));
         return m_local;
     };
-    m_component = std::make_shared<CPathView>(fileSystems);
-    m_component->InitComponent(&HostApplication());
-    HostMainFrame().sigMainFrameCreated(&HostMainFrame());
+    auto component = std::make_shared<CPathView>(fileSystems);
+    m_component = component.get();
+    m_host = std::make_unique<CComponentHost>(*CHostApplication::Instance());
+    m_host->Add(std::make_unique<CLoadedComponent>(component));
+    // The sort order that an earlier test left in the settings does not reach this one.
+    HostApplication().GetSettingsStore()->WriteString(L"PathView", L"SortOrder", L"");
+    m_host->Start();
     ASSERT_NE(m_component->GetFBView(), nullptr);
     QWidget* window = Holder().window();
     window->resize(900, 700);
@@ -82,14 +89,21 @@ void CViewsTest::SetUp()
 
 void CViewsTest::TearDown()
 {
-    if (m_component)
-        m_component->Destroy();
-    m_component.reset();
+    m_host.reset();
+    m_component = nullptr;
 }
 
 ITreeItem* CViewsTest::Node(const std::wstring& path)
 {
     return m_component->GetItemByPath(path, nullptr);
+}
+
+ITreeItem* CViewsTest::ServerChild(const std::wstring& name)
+{
+    for (ITreeItem* child : ServersRoot()->GetChildren())
+        if (child->GetName() == name)
+            return child;
+    return nullptr;
 }
 
 ITreeItem* CViewsTest::ServersRoot()

@@ -6,6 +6,7 @@
 #include "Explorer/Views/ExplTreeCtrl.h"
 #include "Explorer/Views/FileBrowserTableCtrl.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
+#include "Host/ComponentHost.h"
 #include "SDK/Command.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ public:
     int checked = -1;
 };
 
-/// The component inside the host, over two file systems in memory: a servers root with "<Create new>" and one
-/// folder, and a local root "Local" with a drive C, Documents and the folder /C/site.
+/// The component inside the host, over two file systems in memory: a servers root with one folder and "<Create new>"
+/// , and a local root "Local" with a drive C, Documents and the folder /C/site.
 class CViewsTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -56,6 +57,8 @@ protected:
     /// The loaded node of the local tree at the path.
     QB::Explorer::ITreeItem* Node(const std::wstring& path);
     QB::Explorer::ITreeItem* ServersRoot();
+    /// "site" or "<Create new>".
+    QB::Explorer::ITreeItem* ServerChild(const std::wstring& name);
     QTreeWidgetItem* RowOf(CExplTreeCtrl& view, const std::wstring& path);
     /// The texts of the view's rows below the parent row (the top level for null), in their order.
     static QStringList Texts(QTreeWidget& view, QTreeWidgetItem* parent = nullptr);
@@ -74,7 +77,9 @@ protected:
 
     static QDateTime Day(int day);
 
-    std::shared_ptr<CPathView> m_component;
+    std::unique_ptr<CComponentHost> m_host;
+    /// Owned by the host's list of components.
+    CPathView* m_component = nullptr;
     CMemoryFS* m_servers = nullptr;
     CMemoryFS* m_local = nullptr;
 };

@@ -52,7 +52,7 @@ TEST_F(CViewsTest, BothViewsSortInEachOfTheEightOrders)
         {CmdSortByDateDesc, {"img", "css", "[..]", "a.TXT", "b.txt", "c.log"}},
     };
     ShowInTable(L"/C/site");
-    CSortByCmd sortEntry(m_component.get(), L"Size", CmdSortBySize, {});
+    CSortByCmd sortEntry(m_component, L"Size", CmdSortBySize, {});
     for (const SOrder& order : orders) {
         SCOPED_TRACE(order.command);
         m_component->OnCommand(order.command);
@@ -73,8 +73,8 @@ TEST_F(CViewsTest, HeaderClicksTurnTheOrderAndTheTableShowsSizesInFull)
     ShowInTable(L"/C/site");
     QHeaderView& header = *Table().header();
     auto clickColumn = [&](int column) {
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(header.sectionViewportPosition(column) + 4, header.height() / 2));
+        const int x = header.sectionViewportPosition(column) + header.sectionSize(column) / 2;
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header.height() / 2));
     };
     // The header lays its sections out when it has been shown.
     QApplication::processEvents();
@@ -233,7 +233,7 @@ TEST_F(CViewsTest, DoubleClicksOpenFilesInTheTreeAndFoldersInTheTable)
 TEST_F(CViewsTest, DoubleClickOnCreateNewStartsANewConnection)
 {
     Tree().FindRow(ServersRoot())->setExpanded(true);
-    ITreeItem* createNew = ServersRoot()->GetChildren().front();
+    ITreeItem* createNew = ServerChild(L"<Create new>");
     DoubleClick(Tree(), Tree().FindRow(createNew));
     ASSERT_NE(m_servers->Root().Find(L"New Folder"), nullptr);
     QLineEdit* editor = OpenEditor(Tree());
@@ -268,7 +268,7 @@ TEST_F(CViewsTest, ContextMenusGoToTheFileSystemOfTheSelection)
     RightClick(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
     EXPECT_EQ(m_local->menus, (std::vector<std::vector<std::wstring>>{{L"/C/site/b.txt"}}));
 
-    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().back()), Qt::ControlModifier);
+    Click(Tree(), Tree().FindRow(ServerChild(L"site")), Qt::ControlModifier);
     RightClick(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
     EXPECT_EQ(m_local->menus.size(), 1u);
     EXPECT_TRUE(m_servers->menus.empty());
@@ -300,7 +300,7 @@ TEST_F(CViewsTest, CommandIdsActOnTheSelection)
     ExpandInTree(L"/C/site");
     Tree().FindRow(ServersRoot())->setExpanded(true);
     Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
-    Click(Tree(), Tree().FindRow(ServersRoot()->GetChildren().back()), Qt::ControlModifier);
+    Click(Tree(), Tree().FindRow(ServerChild(L"site")), Qt::ControlModifier);
     m_component->OnCommand(CmdOpen);
     EXPECT_EQ(m_local->opened, std::vector<std::wstring>{L"/C/site/b.txt"});
     EXPECT_EQ(m_servers->opened, std::vector<std::wstring>{L"/site"});

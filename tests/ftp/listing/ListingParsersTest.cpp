@@ -107,23 +107,27 @@ TEST_P(UnixLines, GiveTheirEntry)
     ExpectEntry(Parse(GetParam().line, EListingMode::LongList), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(LongListing, UnixLines,
-                         testing::Values(SExpected{"-rw-r--r--   1 owner    group      123456 Jan 15 10:00 notes.txt",
-                                                   L"notes.txt", 0, 123456, L"-rw-r--r--", At(2024, 1, 15, 10)},
-                                         SExpected{"drwxr-xr-x 2 owner group 4096 Dec 31  2017 two words", L"two words",
-                                                   1, 4096, L"drwxr-xr-x", At(2017, 12, 31)},
-                                         // ls pads a one-digit day with a blank.
-                                         SExpected{"-rw-r--r-- 1 o g 7 Mar  5 09:07 day.txt", L"day.txt", 0, 7,
-                                                   L"-rw-r--r--", At(2024, 3, 5, 9, 7)},
-                                         SExpected{"-rw-r--r-- 1 o g 7 Feb  5  2019 old.txt", L"old.txt", 0, 7,
-                                                   L"-rw-r--r--", At(2019, 2, 5)},
-                                         // Without a year, a date after today is last year's.
-                                         SExpected{"-rw-r--r-- 1 o g 8 Dec 24 18:30 gift.txt", L"gift.txt", 0, 8,
-                                                   L"-rw-r--r--", At(2023, 12, 24, 18, 30)},
-                                         SExpected{"lrwxrwxrwx 1 o g 11 Jan 15 10:00 current -> releases/7", L"current",
-                                                   0, 11, L"lrwxrwxrwx", At(2024, 1, 15, 10)},
-                                         SExpected{"-rw-r--r-- 1 o g 3221225472 Jan 15 10:00 big.iso", L"big.iso", 0,
-                                                   k3GiB, L"-rw-r--r--", At(2024, 1, 15, 10)}));
+INSTANTIATE_TEST_SUITE_P(
+    LongListing, UnixLines,
+    testing::Values(
+        SExpected{"-rw-r--r--   1 owner    group      123456 Jan 15 10:00 notes.txt", L"notes.txt", 0, 123456,
+                  L"-rw-r--r--", At(2024, 1, 15, 10)},
+        SExpected{"drwxr-xr-x 2 owner group 4096 Dec 31  2017 two words", L"two words", 1, 4096, L"drwxr-xr-x",
+                  At(2017, 12, 31)},
+        // ls pads a one-digit day with a blank.
+        SExpected{"-rw-r--r-- 1 o g 7 Mar  5 09:07 day.txt", L"day.txt", 0, 7, L"-rw-r--r--", At(2024, 3, 5, 9, 7)},
+        SExpected{"-rw-r--r-- 1 o g 7 Feb  5  2019 old.txt", L"old.txt", 0, 7, L"-rw-r--r--", At(2019, 2, 5)},
+        // Without a year, a date after today is last year's.
+        SExpected{"-rw-r--r-- 1 o g 8 Dec 24 18:30 gift.txt", L"gift.txt", 0, 8, L"-rw-r--r--",
+                  At(2023, 12, 24, 18, 30)},
+        SExpected{"lrwxrwxrwx 1 o g 11 Jan 15 10:00 current -> releases/7", L"current", 0, 11, L"lrwxrwxrwx",
+                  At(2024, 1, 15, 10)},
+        SExpected{"-rw-r--r-- 1 o g 3221225472 Jan 15 10:00 big.iso", L"big.iso", 0, k3GiB, L"-rw-r--r--",
+                  At(2024, 1, 15, 10)},
+        // A date that cannot be read gives no time, and the entry all the same.
+        SExpected{"-rw-r--r-- 1 o g 1 Jan 15 2o19 odd", L"odd", 0, 1, L"-rw-r--r--", QDateTime()},
+        SExpected{"-rw-r--r-- 1 o g 1 Foo 15 10:00 odd", L"odd", 0, 1, L"-rw-r--r--", QDateTime()},
+        SExpected{"-rw-r--r-- 1 o g 1 Feb 30 10:00 odd", L"odd", 0, 1, L"-rw-r--r--", QDateTime()}));
 
 TEST(UnixListing, ReportsLinesThatAreNoEntryAndDropsTheDotEntries)
 {
@@ -153,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(WindowsServers, DosLines,
                                                    2048, L"----------", At(2021, 3, 5)},
                                          SExpected{"11-30-2023  09:00AM           3221225472 my big file.iso",
                                                    L"my big file.iso", 0, k3GiB, L"----------", At(2023, 11, 30)},
+                                         SExpected{"13-45-x1  10:00AM  1 odd", L"odd", 0, 1, L"----------",
+                                                   QDateTime()},
                                          // "<DIR>" counts only in its own column.
                                          SExpected{"01-02-22  10:00AM                  100 notes <DIR> old.txt",
                                                    L"notes <DIR> old.txt", 0, 100, L"----------", At(2022, 1, 2)}));

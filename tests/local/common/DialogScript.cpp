@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 QString PlainCaption(QString caption)
@@ -27,8 +28,51 @@ QString CDialogScript::AllTexts() const
     return texts.join('\n');
 }
 
+bool CDialogScript::PollMenu()
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    // A menu is shown again and again by the same object: it counts as new each time it opens.
+    if (!menu || !menu->isVisible())
+        return menu != nullptr;
+    if (m_openMenus.contains(menu)) {
+        // Back in a menu whose sub-menu was closed: with nothing left to choose, it is closed as well.
+        if (m_presses.empty())
+            menu->close();
+        return true;
+    }
+    m_openMenus.insert(menu);
+    connect(
+        menu, &QMenu::aboutToHide, this, [this, menu] { m_openMenus.remove(menu); }, Qt::UniqueConnection);
+    SShown shown;
+    shown.isMenu = true;
+    QAction* wanted = nullptr;
+    const QString caption = m_presses.empty() ? QString() : PlainCaption(m_presses.front());
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        const QString text = action->isSeparator() ? QString("-") : PlainCaption(action->text());
+        texts.append(text);
+        (action->isEnabled() ? shown.enabledButtons : shown.disabledButtons).append(text);
+        if (!action->isSeparator() && text == caption)
+            wanted = action;
+    }
+    shown.text = texts.join('|');
+    if (!wanted || !wanted->isEnabled()) {
+        shown.unexpected = !m_presses.empty();
+        m_shown.push_back(shown);
+        menu->close();
+        return true;
+    }
+    m_presses.pop_front();
+    shown.pressed = caption;
+    m_shown.push_back(shown);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wanted).center());
+    return true;
+}
+
 void CDialogScript::Poll()
 {
+    if (PollMenu())
+        return;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible() || modal->property("qbScriptSeen").toBool())
         return;

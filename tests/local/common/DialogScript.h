@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -9,8 +10,9 @@
 #include <deque>
 #include <vector>
 
-/// Answers the modal dialogs and message boxes that open while it lives by clicking the named buttons in turn, as a
-/// person would. A dialog for which no answer is left, or whose button is disabled, is closed and noted.
+/// Answers the modal dialogs, message boxes and context menus that open while they live by clicking the named buttons
+/// and entries in turn, as a person would. A dialog for which no answer is left, or whose button is disabled, is closed
+/// and noted; so is a menu, which is noted as unexpected only when an answer was left that it did not offer.
 class CDialogScript : public QObject {
 public:
     struct SShown {
@@ -19,6 +21,8 @@ public:
         QStringList disabledButtons;
         QString pressed;
         bool unexpected = false;
+        /// A context menu: its text is the entries' captions joined by "|", a separator being "-".
+        bool isMenu = false;
     };
 
     explicit CDialogScript(std::deque<QString> presses = {});
@@ -31,10 +35,14 @@ public:
 
 private:
     void Poll();
+    /// Whether a context menu is open.
+    bool PollMenu();
 
     std::deque<QString> m_presses;
     std::vector<SShown> m_shown;
     QTimer m_timer;
+    /// The menus on the screen that were answered already.
+    QSet<QObject*> m_openMenus;
 };
 
 /// A button's caption without its shortcut marker.

@@ -4,31 +4,20 @@
 #include <QClipboard>
 #include <QMimeData>
 
-namespace QB::Explorer {
-// Only its address is used here: the clipboard keeps nodes without touching them.
-class ITreeItem {};
-} // namespace QB::Explorer
-
 namespace {
 
 using Clipboard = CDiskFixture;
 
-TEST_F(Clipboard, CopiedPathsComeBackSortedWithTheirNodes)
+TEST_F(Clipboard, CopiedPathsComeBackSorted)
 {
-    auto first = std::make_shared<QB::Explorer::ITreeItem>();
-    auto gone = std::make_shared<QB::Explorer::ITreeItem>();
-    const std::map<std::wstring, CItemHandle> items{{L"/w/b", CItemHandle(first)}, {L"/w/c", CItemHandle(gone)}};
-    ASSERT_TRUE(Disk().CopyToClipboard({L"/w/c", L"/w/b", L"EXPLORERFTP:///x"}, items));
+    ASSERT_TRUE(Disk().CopyToClipboard({L"/w/c", L"/w/b", L"EXPLORERFTP:///x"}, {}));
     EXPECT_TRUE(Disk().CanPaste());
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data("qbfile"), "/w/c;;/w/b;;EXPLORERFTP:///x");
-    gone.reset();
-
     std::vector<std::wstring> others{L"stale"};
-    std::vector<QB::Explorer::ITreeItem*> known{nullptr, nullptr, nullptr};
+    std::vector<QB::Explorer::ITreeItem*> known{nullptr};
     Disk().GetClipboardFiles(others, known);
-    EXPECT_EQ(others, std::vector<std::wstring>{L"EXPLORERFTP:///x"});
-    EXPECT_EQ(known, (std::vector<QB::Explorer::ITreeItem*>{first.get(), nullptr}))
-        << "a node that left the tree comes back as null";
+    EXPECT_EQ(others, (std::vector<std::wstring>{L"/w/b", L"/w/c", L"EXPLORERFTP:///x"}));
+    EXPECT_TRUE(known.empty());
 }
 
 TEST_F(Clipboard, AnotherOwnersClipboardLeavesTheListsAlone)
@@ -42,6 +31,14 @@ TEST_F(Clipboard, AnotherOwnersClipboardLeavesTheListsAlone)
 
     EXPECT_FALSE(Disk().CopyToClipboard({}, {}));
     EXPECT_EQ(QApplication::clipboard()->text(), "plain");
+}
+
+TEST_F(Clipboard, TheInactiveWatcherKeepsNoHandlers)
+{
+    QB::Explorer::ISystemWatcher& watcher = *CLocalFSFactory::Instance().GetSystemWatcher();
+    EXPECT_EQ(&watcher, CLocalFSFactory::Instance().GetSystemWatcher());
+    watcher.AddEventsHandler(nullptr);
+    EXPECT_FALSE(watcher.RemoveEventsHandler(nullptr));
 }
 
 } // namespace

@@ -304,6 +304,8 @@ QStringList CFtpTestServer::ScriptedArguments() const
         arguments << "--listing" << m_faults.listingFile;
     if (m_faults.stallListing)
         arguments << "--stall-listing";
+    if (m_faults.throttle > 0)
+        arguments << "--throttle" << QString::number(m_faults.throttle);
     if (m_faults.cutAfter)
         arguments << "--cut-after" << QString::number(*m_faults.cutAfter);
     return arguments;

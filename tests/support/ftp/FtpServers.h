@@ -30,6 +30,8 @@ struct SScriptedFaults {
     bool stallListing = false;
     /// Cuts both connections after this many bytes of a download.
     std::optional<int> cutAfter;
+    /// Bytes a second that a data connection carries each way; none when 0.
+    int throttle = 0;
     /// Shows a certificate for another host name.
     bool foreignCertificate = false;
 };

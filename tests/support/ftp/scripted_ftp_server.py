@@ -7,7 +7,7 @@ import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -98,6 +98,7 @@ def main():
     parser.add_argument("--stall-listing", action="store_true", help="announces MLSD and then sends nothing")
     parser.add_argument("--cut-after", type=int, help="bytes of a download after which both connections are cut")
     parser.add_argument("--command-log", help="a file that receives every command line")
+    parser.add_argument("--throttle", type=int, help="bytes a second that a data connection carries each way")
     options = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -105,6 +106,12 @@ def main():
     handler = make_handler(TLS_FTPHandler if options.cert else FTPHandler, options)
     handler.authorizer = authorizer
     handler.passive_ports = None
+    if options.throttle:
+        class Throttled(ThrottledDTPHandler):
+            read_limit = options.throttle
+            write_limit = options.throttle
+
+        handler.dtp_handler = Throttled
     server = FTPServer(("127.0.0.1", options.port), handler)
     print("ready", flush=True)
     server.serve_forever()

@@ -1,4 +1,5 @@
 #include "Explorer/Store/ConfigurationXml.h"
+#include "Explorer/Store/ConfigureLoadSave.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_F(ConfigurationXml, EverySavedListLoadsBackEqual)
         {{L"a&b", {{Key::kHostName, L"ftp.example.org"}, {Key::kPortNumber, L"21"}}}},
         {{L"it's", {{Key::kUserName, L"o'neil"}, {Key::kPassword, L"p\"w<>&'"}}}},
         {{L"Caf\u00e9 \u00fc\u00df", {{Key::kRemoteFolder, L"/r\u00e9sum\u00e9/\u20ac\u2122\u00a0\u00ad"}}}},
-        {{L"tabs", {{Key::kPassword, L"a\tb\r\nc\nd\re  "}, {Key::kLocalFolder, L" lead"}}}},
+        {{L"tabs\tin\r\nname", {{Key::kPassword, L"a\tb\r\nc\nd\re  "}, {Key::kLocalFolder, L" lead"}}}},
         {{L"entities", {{Key::kPassword, L"&amp;&eacute;&#233;&unknown;"}}}},
         {{L"\u65e5\u672c" + emoji, {{Key::kUserName, emoji}}}, {L"", {{Key::kHostName, L""}}}},
         {{L"one", {{Key::kHostName, L"h1"}}}, {L"two", {}}, {L"Two", {{L"Odd <key> & \"more\"", L"v"}}}},
@@ -82,6 +83,29 @@ TEST_F(ConfigurationXml, EverySavedListLoadsBackEqual)
         ASSERT_EQ(ReadConfigurationXml(Path(), loaded), 1);
         EXPECT_EQ(Contents(loaded), Contents(saved));
     }
+}
+
+TEST_F(ConfigurationXml, LoaderUsesTheFileItIsGiven)
+{
+    CConfigureLoadSave loader;
+    CConfigurations saved(&loader);
+    saved.AddEmptyConfig(L"a&b");
+    saved.SetConfigParam(L"a&b", Key::kConnectionName, L"a&b");
+    saved.SetConfigParam(L"a&b", Key::kPassword, L"p\u00e9\tw");
+    saved.AddEmptyConfig(L"it's");
+    loader.SetFileName(Path());
+    ASSERT_TRUE(loader.SaveXml(saved.GetEntries()));
+
+    CConfigurations loaded(&loader);
+    loaded.AddEmptyConfig(L"stale");
+    EXPECT_EQ(loader.LoadXml(&loaded), 1);
+    EXPECT_EQ(Contents(loaded.GetEntries()), Contents(saved.GetEntries()));
+
+    WriteFile(Path(), "<Configurations>");
+    EXPECT_EQ(loader.LoadXml(&loaded), 0);
+    EXPECT_TRUE(loaded.GetEntries().empty());
+    loader.SetFileName(Path(QStringLiteral("no/such/folder.xml")));
+    EXPECT_FALSE(loader.SaveXml(saved.GetEntries()));
 }
 
 TEST_F(ConfigurationXml, FileHasTheFixedLayout)

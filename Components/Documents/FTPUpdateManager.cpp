@@ -1,0 +1,190 @@
+#include "Components/Documents/FTPUpdateManager.h"
+
+#include "Components/FTPFS/FTPFS.h"
+#include "Explorer/Common/HostServices.h"
+#include "Explorer/Model/FSManager.h"
+#include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/PathView.h"
+#include "Explorer/Properties/PVPropertyManager.h"
+#include "Lib/Paths.h"
+#include "Lib/Strings.h"
+#include "SDK/Application.h"
+#include "SDK/DocumentManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <zlib.h>
+
+#include <chrono>
+
+using namespace QB::Explorer;
+using namespace QB::SDK;
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr qint64 kDownloadTimeoutMs = 60000;
+constexpr qint64 kBlockSize = 4096;
+
+} // namespace
+
+int ComputeFileCrc32(const wchar_t* path, quint32& crc)
+{
+    crc = 0;
+    QFile file(QString::fromWCharArray(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    uLong sum = crc32(0L, Z_NULL, 0);
+    char block[kBlockSize];
+    for (;;) {
+        const qint64 read = file.read(block, kBlockSize);
+        if (read < 0) {
+            crc = static_cast<quint32>(sum);
+            return 1;
+        }
+        if (read == 0)
+            break;
+        sum = crc32(sum, reinterpret_cast<const Bytef*>(block), static_cast<uInt>(read));
+    }
+    crc = static_cast<quint32>(sum);
+    return 0;
+}
+
+CFTPUpdateThread::CFTPUpdateThread(CPathView* component, CCFTPUpdateOpenFileMessageGetter* receiver,
+                                   const std::atomic<bool>& abandoned)
+    : m_component(component), m_receiver(receiver), m_abandoned(abandoned)
+{
+}
+
+void CFTPUpdateThread::run()
+{
+    for (const OpenFileRecord& record : m_records) {
+        if (m_abandoned)
+            return;
+        const size_t slash = record.link.find(L'/');
+        const QString local = ToQString(record.localPath);
+        const QString temporary = local + ".qbtest";
+        if (slash != std::wstring::npos &&
+            FetchServerCopy(record.link.substr(0, slash), record.link.substr(slash), temporary))
+            OfferServerCopy(local, temporary);
+        // A check that was abandoned keeps the document held, so that the next start checks it again.
+        if (m_abandoned)
+            return;
+        HostApplication().GetDocumentManager()->ReleaseOpenFile(record, 1);
+        QCoreApplication::postEvent(m_receiver, new CFTPUpdateOpenFileEvent(record.localPath));
+    }
+}
+
+bool CFTPUpdateThread::FetchServerCopy(const std::wstring& connection, const std::wstring& remotePath,
+                                       const QString& temporary)
+{
+    std::shared_future<int> fetched;
+    const bool asked = m_receiver->Hop().Run([&] {
+        auto* node = dynamic_cast<CFSTreeItem*>(m_component->FindServerByName(connection));
+        auto* fileSystem = node ? dynamic_cast<CFTPFS*>(node->GetFSManager()->GetFS()) : nullptr;
+        if (!fileSystem)
+            return;
+        fileSystem->Connect();
+        QFile::remove(temporary);
+        fetched = fileSystem->FetchFile(remotePath, ToWString(temporary));
+    });
+    if (!asked || !fetched.valid())
+        return false;
+
+    QElapsedTimer clock;
+    clock.start();
+    while (fetched.wait_for(std::chrono::milliseconds(kPollMs)) != std::future_status::ready) {
+        if (m_abandoned || clock.elapsed() > kDownloadTimeoutMs)
+            return false;
+    }
+    int succeeded = 0;
+    try {
+        succeeded = fetched.get();
+    } catch (const std::future_error&) {
+        // The command was dropped with its connection.
+    }
+    QThread::sleep(1);
+    return succeeded && QFileInfo::exists(temporary);
+}
+
+void CFTPUpdateThread::OfferServerCopy(const QString& local, const QString& temporary)
+{
+    quint32 localCrc = 0;
+    quint32 serverCrc = 0;
+    ComputeFileCrc32(ToWString(local).c_str(), localCrc);
+    // Only a copy that could be read to its end is worth offering.
+    if (ComputeFileCrc32(ToWString(temporary).c_str(), serverCrc) != 0 || localCrc == serverCrc)
+        return;
+    SDownloadMessage message;
+    message.text =
+        local + "\n" + "This file has been modified on remote FTP server." + "\n" + "Do you want to redownload it?";
+    Q_EMIT sigNeedDownLoad(&message);
+    // The local file stays until the server's copy takes its place in one step.
+    if (message.answer && !m_abandoned)
+        MoveOverFile(ToWString(temporary), ToWString(local));
+}
+
+bool CCFTPUpdateOpenFileMessageGetter::event(QEvent* event)
+{
+    if (event->type() != CFTPUpdateOpenFileEvent::EventType)
+        return QObject::event(event);
+    try {
+        HostApplication().GetDocumentManager()->ReopenDocument(static_cast<CFTPUpdateOpenFileEvent*>(event)->GetPath(),
+                                                               0);
+    } catch (...) {
+        // A document that cannot be reopened stays closed.
+    }
+    return true;
+}
+
+void CCFTPUpdateOpenFileMessageGetter::OnsigNeedDownLoad(CFTPUpdateThread::SDownloadMessage* message)
+{
+    QMessageBox box(QMessageBox::Question, "Download", {}, QMessageBox::Yes | QMessageBox::No, HostMainWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message->text);
+    box.setDefaultButton(QMessageBox::NoButton);
+    message->answer = box.exec() == QMessageBox::Yes;
+}
+
+CFTPUpdateManager::~CFTPUpdateManager()
+{
+    Stop();
+}
+
+void CFTPUpdateManager::Init(CPathView* component, std::vector<OpenFileRecord> records)
+{
+    m_component = component;
+    m_records = std::move(records);
+}
+
+void CFTPUpdateManager::Start()
+{
+    if (!m_component || m_thread)
+        return;
+    IPVPropertyManager* preferences = m_component->GetPropertyManager();
+    if (!preferences || !preferences->IsUpdateOnStart())
+        return;
+    m_thread = std::make_unique<CFTPUpdateThread>(m_component, &m_getter, m_abandoned);
+    for (const OpenFileRecord& record : m_records) {
+        if (record.link.empty())
+            continue;
+        m_thread->AddFile(record);
+        HostApplication().GetDocumentManager()->HoldOpenFile(record);
+    }
+    QObject::connect(m_thread.get(), &CFTPUpdateThread::sigNeedDownLoad, &m_getter,
+                     &CCFTPUpdateOpenFileMessageGetter::OnsigNeedDownLoad, Qt::BlockingQueuedConnection);
+    m_thread->start(QThread::InheritPriority);
+}
+
+void CFTPUpdateManager::Stop()
+{
+    if (!m_thread)
+        return;
+    m_abandoned = true;
+    m_getter.Hop().Join(*m_thread, [this] { DropBlockingCalls(m_getter); });
+    m_thread.reset();
+}

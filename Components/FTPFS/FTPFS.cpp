@@ -1,0 +1,588 @@
+#include "Components/FTPFS/FTPFS.h"
+
+#include "Clients/FTP/FtpClient.h"
+#include "Clients/SFTP/SFtpClient.h"
+#include "Components/FTPFS/FTPFSData.h"
+#include "Explorer/Common/Exceptions.h"
+#include "Explorer/Common/HostServices.h"
+#include "Explorer/Common/MessageBoxes.h"
+#include "Explorer/Common/Permissions.h"
+#include "Explorer/Model/FSManager.h"
+#include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/PVThreadManager.h"
+#include "Explorer/PathView.h"
+#include "Explorer/Properties/PVPropertyManager.h"
+#include "Lib/Strings.h"
+#include "LocalFS/Disk/LocalFSFactory.h"
+#include "SDK/Application.h"
+#include "SDK/Lexicore.h"
+#include "SDK/MainFrame.h"
+#include "SDK/Progress.h"
+#include "SDK/StopHold.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+
+#include <boost/bind/bind.hpp>
+
+using namespace QB::Explorer;
+using namespace QB::SDK;
+
+Q_DECLARE_METATYPE(std::wstring)
+Q_DECLARE_METATYPE(QB::Explorer::CAbstractData*)
+Q_DECLARE_METATYPE(CFSTreeItem*)
+
+namespace {
+
+std::unique_ptr<IInetClient> MakeClient(const std::wstring& type, IClientOwner* owner)
+{
+    if (type == Value::kFtp)
+        return std::make_unique<CFtpClient>(owner);
+    if (type == Value::kSftp)
+        return std::make_unique<CSFtpClient>(owner);
+    throw CUnknownClientTypeException();
+}
+
+void RegisterQueuedTypes()
+{
+    qRegisterMetaType<std::wstring>("std::wstring");
+    qRegisterMetaType<QB::Explorer::CAbstractData*>("QB::Explorer::CAbstractData*");
+    qRegisterMetaType<CAbstractItems*>("CAbstractItems*");
+    qRegisterMetaType<CFSTreeItem*>("CFSTreeItem*");
+}
+
+} // namespace
+
+CFtpDownloadEvent::CFtpDownloadEvent(int kind, std::wstring localPath, CAbstractData* item, CItemGuard guard)
+    : QEvent(EventType), item(item), localPath(std::move(localPath)), kind(kind), guard(std::move(guard))
+{
+}
+
+bool CFtpMessageTransmitterWnd::event(QEvent* event)
+{
+    if (event->type() != CFtpDownloadEvent::EventType)
+        return QObject::event(event);
+    const auto& download = static_cast<CFtpDownloadEvent&>(*event);
+    RunUserAction([&] {
+        if (download.kind == CFtpDownloadEvent::KindListDone)
+            m_owner->GetFSManager()->GetExplorer()->sigListDownloaded();
+        else if (download.kind == CFtpDownloadEvent::KindOpenFile && download.guard.Get() &&
+                 download.guard.Get()->IsInTree())
+            m_owner->OnFileDownloaded(download.item, download.localPath);
+    });
+    return true;
+}
+
+void CFTPFSThread::run()
+{
+    m_owner->RunCommandLoop();
+}
+
+CFTPFS::CFTPFS(CFSManager* manager, CConnectionRecord* record)
+    : CAbstractFS(manager), m_record(NotNull(record)), m_application(&HostApplication()), m_messageWnd(this)
+{
+    RegisterQueuedTypes();
+    m_client = MakeClient(record->GetProperty(Key::kConnectionType), this);
+    m_application->GetStopHoldManager()->AddStopHoldReason(&m_transferReason);
+    // Bound to a trackable object, the slot goes with the file system.
+    m_application->GetMainFrame()->sigCreateContextMenus.connect(
+        boost::bind(&CFTPFS::CreateContextMenus, this, boost::placeholders::_1));
+
+    connect(this, &CFTPFS::sigDoItemRefresh, this, &CFTPFS::OnDoItemRefresh, Qt::BlockingQueuedConnection);
+    connect(this, &CFTPFS::sigOnItemsRefresh, this, &CFTPFS::OnDoItemsRefresh, Qt::BlockingQueuedConnection);
+    connect(this, &CFTPFS::sigRestoreCursor, this, &CFTPFS::RestoreCursor, Qt::BlockingQueuedConnection);
+    connect(this, &CFTPFS::sigOnItemRenamed, this, &CFTPFS::OnDoItemRenamed, Qt::BlockingQueuedConnection);
+    connect(this, &CFTPFS::sigOnItemsDeleted, this, &CFTPFS::OnDoItemsDeleted, Qt::BlockingQueuedConnection);
+    connect(this, &CFTPFS::sigOnItemCreateNew, this, &CFTPFS::OnDoItemCreateNew, Qt::BlockingQueuedConnection);
+
+    StartWorkerThread();
+}
+
+CFTPFS::~CFTPFS()
+{
+    m_application->GetStopHoldManager()->RemoveStopHoldReason(&m_transferReason);
+}
+
+void CFTPFS::Release()
+{
+    m_releasing = true;
+    if (CPathView* explorer = GetFSManager()->GetExplorer())
+        if (IPVThreadManager* threads = explorer->GetThreadManager())
+            static_cast<CPVThreadManager*>(threads)->Unregister(this);
+    Stop();
+    // The worker may be waiting for the GUI thread, for a question, for the network or for another connection. Each
+    // of these waits ends: the blocking calls are dropped, the client gives up, and the worker's own waits look at
+    // the releasing flag.
+    m_client->Abandon();
+    m_hop.Join(*m_thread, [this] {
+        DropBlockingCalls(*this);
+        m_client->Abandon();
+        m_queue.WakeAll();
+    });
+    m_thread.reset();
+    delete this;
+}
+
+void CFTPFS::StartWorkerThread()
+{
+    GetFSManager()->GetExplorer()->GetThreadManager()->Register(this);
+    m_thread = std::make_unique<CFTPFSThread>(this);
+    m_stop = 0;
+    m_thread->start(QThread::InheritPriority);
+}
+
+void CFTPFS::Stop()
+{
+    if (!m_thread)
+        return;
+    m_stop = 1;
+    m_queue.WakeAll();
+    m_client->Abort();
+}
+
+void CFTPFS::StopThread()
+{
+    Push(SFTPFSCommand(EFTPFSCommand::CmdQuit));
+}
+
+void CFTPFS::Push(SFTPFSCommand record)
+{
+    if (!m_releasing)
+        m_queue.Push(std::move(record));
+}
+
+bool CFTPFS::InGui(const std::function<void()>& work)
+{
+    return !m_releasing && m_hop.Run(work);
+}
+
+bool CFTPFS::IsRoot(CAbstractData* item)
+{
+    CFSTreeItem* node = item->GetTreeItem();
+    return !node || !node->GetParentNode() || node->IsRoot();
+}
+
+CFTPFSData& CFTPFS::FtpData(CAbstractData* item)
+{
+    ValidateItem(item);
+    auto* data = dynamic_cast<CFTPFSData*>(item);
+    if (!data)
+        throw CNullException();
+    return *data;
+}
+
+CConnectionRecord* CFTPFS::GetConnection()
+{
+    return NotNull(m_record);
+}
+
+CFSManager* CFTPFS::GetFSManager()
+{
+    return &Manager();
+}
+
+CAbstractData* CFTPFS::CreateData(const std::wstring& /*path*/)
+{
+    return new CFTPFSData(CFileData(m_record->GetProperty(Key::kConnectionName), {}, kNoPermissions, 1, 0, {}));
+}
+
+std::wstring CFTPFS::GetFullPath(CAbstractData* item)
+{
+    ValidateItem(item);
+    if (IsRoot(item))
+        return m_record->GetProperty(Key::kRemoteFolder);
+    return item->GetTreeItem()->GetParentNode()->GetFullPath() + L"/" + item->GetName();
+}
+
+qint64 CFTPFS::GetSize(CAbstractData* item)
+{
+    return FtpData(item).GetFileData().size;
+}
+
+void CFTPFS::GetCreated(QDateTime& out, CAbstractData* item)
+{
+    out = FtpData(item).GetFileData().modified;
+}
+
+void CFTPFS::GetModified(QDateTime& out, CAbstractData* item)
+{
+    GetCreated(out, item);
+}
+
+void CFTPFS::RefreshItems(CAbstractData* folder, int recursive)
+{
+    ValidateItem(folder);
+    SFTPFSCommand record(EFTPFSCommand::CmdListFolder);
+    record.first = folder;
+    record.c = recursive;
+    record.Guard(folder);
+    Push(std::move(record));
+}
+
+void CFTPFS::RenameItem(CAbstractData* item, const std::wstring& newName)
+{
+    ValidateItem(item);
+    const bool isRoot = IsRoot(item);
+    // A connection's name is the first segment of its documents' links, so it follows the dialog's rules.
+    if (isRoot && (newName.empty() || newName.find(L'/') != std::wstring::npos))
+        return;
+    if (isRoot && !GetFSManager()->GetExplorer()->CanRenameRoot(item->GetName(), newName)) {
+        ShowWarning(Localised("The connection with the same name already exists"));
+        return;
+    }
+    SFTPFSCommand record(isRoot ? EFTPFSCommand::CmdRenameConnection : EFTPFSCommand::CmdRenameItem);
+    record.first = item;
+    record.firstText = newName;
+    record.Guard(item);
+    Push(std::move(record));
+}
+
+void CFTPFS::DeleteItems(CAbstractItems& items)
+{
+    CAbstractItems roots;
+    CAbstractItems entries;
+    for (CAbstractData* item : items) {
+        ValidateItem(item);
+        if (!IsRoot(item)) {
+            entries.push_back(item);
+            continue;
+        }
+        roots.push_back(item);
+        // The guard keeps the item readable after the question, which runs the event loop.
+        const CItemGuard keep(item);
+        if (!AskYesNo("Warning", Localised("Do you really want to delete a connection?")))
+            return;
+    }
+    if (!entries.empty()) {
+        SFTPFSCommand record(EFTPFSCommand::CmdDeleteItems);
+        for (CAbstractData* item : entries)
+            record.Guard(item);
+        record.items = std::move(entries);
+        Push(std::move(record));
+    }
+    OnItemsDeleted(roots);
+}
+
+void CFTPFS::CreateNewItem(CAbstractData* folder, int isFolder)
+{
+    ValidateItem(folder);
+    SFTPFSCommand record(EFTPFSCommand::CmdCreateItem);
+    record.first = folder;
+    record.a = isFolder;
+    record.Guard(folder);
+    Push(std::move(record));
+}
+
+void CFTPFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
+{
+    ValidateItem(targetFolder);
+    Push(SFTPFSCommand(EFTPFSCommand::CmdResetBatchAnswer));
+
+    CFSTreeItem* target = targetFolder->GetTreeItem();
+    bool remoteSourceMet = false;
+    size_t left = sources.size();
+    for (const int pass : {1, 0}) {
+        for (CAbstractData* source : sources) {
+            ValidateItem(source);
+            if (source->IsFolder() != pass)
+                continue;
+            CFSTreeItem* node = NotNull(source->GetTreeItem());
+            CFSManager* sourceManager = node->GetFSManager();
+            if (!remoteSourceMet && sourceManager->GetFS()->GetFSType() == kConnectionFS)
+                remoteSourceMet = true;
+            sourceManager->CopyToRemote(target, node);
+            if (--left == 0 && remoteSourceMet)
+                sourceManager->QueueRefresh(target);
+        }
+    }
+    if (!remoteSourceMet)
+        target->RefreshItem();
+}
+
+void CFTPFS::OpenItems(CAbstractItems& items)
+{
+    for (CAbstractData* item : items) {
+        CFTPFSData& data = FtpData(item);
+        if (IsRoot(item)) {
+            Connect();
+            continue;
+        }
+        if (!m_client->IsConnected(1))
+            ConnectDirect();
+        if (item->IsFolder()) {
+            GetFSManager()->GetExplorer()->ExpandITreeItem(item->GetTreeItem(), 0, 1);
+            return;
+        }
+        const std::wstring mirrorPath = MirrorPath(GetFullPath(item));
+        const QString targetFolder = QFileInfo(ToQString(mirrorPath)).absolutePath();
+        QDir().mkpath(targetFolder);
+
+        ISystemWatcher* watcher = CLocalFSFactory::Instance().GetSystemWatcher();
+        watcher->SuspendPath(mirrorPath);
+        const auto resume = qScopeGuard([&] { watcher->ResumePath(mirrorPath); });
+        SFTPFSCommand record(EFTPFSCommand::CmdOpenFile);
+        record.first = &data;
+        record.secondText = ToWString(targetFolder);
+        record.value = 1;
+        record.Guard(item);
+        HostProgress().Reset();
+        Push(std::move(record));
+    }
+}
+
+void CFTPFS::UploadFile(CAbstractData* folder, const std::wstring& localPath)
+{
+    UploadFiles(folder, {localPath}, 0);
+}
+
+void CFTPFS::CopyToLocal(CAbstractData* localFolder, CAbstractData* item)
+{
+    ValidateItem(localFolder);
+    const std::wstring folder = NotNull(localFolder->GetTreeItem())->GetFullPath();
+    if (!folder.empty())
+        DownloadTo(item, folder, 0);
+}
+
+void CFTPFS::CopyToRemote(CAbstractData* remoteFolder, CAbstractData* item)
+{
+    ValidateItem(remoteFolder);
+    ValidateItem(item);
+    SFTPFSCommand record(EFTPFSCommand::CmdCopyRemote);
+    record.first = remoteFolder;
+    record.second = item;
+    record.Guard(remoteFolder);
+    record.Guard(item);
+    Push(std::move(record));
+}
+
+void CFTPFS::QueueRefresh(CAbstractData* folder)
+{
+    ValidateItem(folder);
+    SFTPFSCommand record(EFTPFSCommand::CmdRefreshItemView);
+    record.first = folder;
+    record.Guard(folder);
+    Push(std::move(record));
+}
+
+void CFTPFS::UploadFiles(CAbstractData* folder, const std::vector<std::wstring>& localPaths, int /*flag*/)
+{
+    ValidateItem(folder);
+    SFTPFSCommand record(EFTPFSCommand::CmdUploadPaths);
+    record.first = folder;
+    record.paths = localPaths;
+    record.Guard(folder);
+    Push(std::move(record));
+}
+
+void CFTPFS::DownloadTo(CAbstractData* item, const std::wstring& localFolder, int flag)
+{
+    ValidateItem(item);
+    SFTPFSCommand record(EFTPFSCommand::CmdDownloadItem);
+    record.first = item;
+    record.secondText = localFolder;
+    record.value = flag;
+    // Unlike the other commands this one raised no count, and so could name a released item.
+    record.Guard(item);
+    Push(std::move(record));
+}
+
+void CFTPFS::DownloadFile(const std::wstring& remotePath, const std::wstring& localPath, int flag)
+{
+    // Set before the push, so that a fast worker cannot clear it first.
+    GetFSManager()->SetBusy();
+    SFTPFSCommand record(EFTPFSCommand::CmdTransferFile);
+    record.firstText = remotePath;
+    record.secondText = localPath;
+    record.value = flag;
+    Push(std::move(record));
+}
+
+std::shared_future<int> CFTPFS::FetchFile(const std::wstring& remotePath, const std::wstring& localPath)
+{
+    GetFSManager()->SetBusy();
+    SFTPFSCommand record(EFTPFSCommand::CmdTransferFile);
+    record.firstText = remotePath;
+    record.secondText = localPath;
+    record.result = std::make_shared<std::promise<int>>();
+    std::shared_future<int> fetched = record.result->get_future().share();
+    Push(std::move(record));
+    return fetched;
+}
+
+std::wstring CFTPFS::GetDocumentURL(CAbstractData* item)
+{
+    ValidateItem(item);
+    return IsRoot(item) ? std::wstring() : L"EXPLORERFTP://" + GetFullPath(item);
+}
+
+void CFTPFS::ShowProperties(CAbstractData* item, IPVPropertyManager* propertyManager)
+{
+    ValidateItem(item);
+    m_propertiesItem = NotNull(item->GetTreeItem())->GetHandle();
+    auto* manager = static_cast<CPVPropertyManager*>(NotNull(propertyManager));
+    if (IsRoot(item))
+        manager->FillConnectionSet(item, m_record);
+    else
+        manager->FillFTPFileSet(item, m_record, m_client.get(), this);
+}
+
+void CFTPFS::Connect()
+{
+    Push(SFTPFSCommand(EFTPFSCommand::CmdConnect));
+}
+
+void CFTPFS::Disconnect()
+{
+    Push(SFTPFSCommand(EFTPFSCommand::CmdDisconnect));
+}
+
+void CFTPFS::UploadList(const std::list<STransferItem>& items)
+{
+    SFTPFSCommand record(EFTPFSCommand::CmdUploadList);
+    record.transfers = items;
+    Push(std::move(record));
+}
+
+void CFTPFS::DownloadList(const std::list<STransferItem>& items)
+{
+    SFTPFSCommand record(EFTPFSCommand::CmdDownloadList);
+    record.transfers = items;
+    Push(std::move(record));
+}
+
+void CFTPFS::FillFolderTree(const std::wstring& path, CFolderTree* tree, int recursive)
+{
+    if (!m_client->IsConnected(0))
+        m_client->Connect(m_record);
+    if (!m_client->IsConnected(0)) {
+        OnConnectionStateChanged(0);
+        return;
+    }
+    const CFolderTreeEntry entry(path, path, 1, LocalDisk().GetFileIcon(path, true));
+    CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->feet}, entry);
+    m_client->ListDirForTree(tree, CFolderTree::sibling_iterator{root.node, false, root.node->parent}, path, recursive);
+}
+
+std::wstring CFTPFS::GetLocalFolder()
+{
+    QString folder = ToQString(m_record->GetProperty(Key::kLocalFolder));
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    return ToWString(folder);
+}
+
+std::wstring CFTPFS::MirrorPath(const std::wstring& remotePath)
+{
+    // A remote path of "/a/../../x" must not lead out of the mirror folder: the path is cleaned on its own, as an
+    // absolute one, before it is put below the folder.
+    const QString inside = QDir::cleanPath("/" + ToQString(remotePath));
+    return ToWString(QDir::cleanPath(ToQString(GetLocalFolder()) + inside));
+}
+
+void CFTPFS::OnConnectionStateChanged(int connected)
+{
+    if (IsGuiThread())
+        CAbstractFS::OnConnectionStateChanged(connected);
+    else
+        InGui([&] { CAbstractFS::OnConnectionStateChanged(connected); });
+}
+
+void CFTPFS::UploadDocument(const std::wstring& remotePath, const std::wstring& localPath)
+{
+    // One hold for every upload that is still to end, so that a second save is not lost when the host quits after
+    // the first.
+    ++m_documentUploads;
+    m_transferReason.SetCanStop(0);
+    SFTPFSCommand record(EFTPFSCommand::CmdUploadDocument);
+    // Ends with the record, whether the upload ran, failed, threw or was never run.
+    record.hold = std::shared_ptr<void>(nullptr, [this](void*) {
+        if (--m_documentUploads == 0)
+            m_transferReason.SetCanStop(1);
+    });
+    record.firstText = remotePath;
+    record.secondText = localPath;
+    Push(std::move(record));
+}
+
+int CFTPFS::IsConnected()
+{
+    return m_client->IsConnected(1);
+}
+
+int CFTPFS::ConnectDirect()
+{
+    CConnectionRecord record = *m_record;
+    return m_client->Connect(&record);
+}
+
+int CFTPFS::GetTransferType(const std::wstring& fileName)
+{
+    std::wstring type;
+    if (IsGuiThread())
+        type = m_record->GetProperty(Key::kTransferType);
+    else
+        InGui([&] { type = m_record->GetProperty(Key::kTransferType); });
+    if (type == Value::kBinary)
+        return 2;
+    if (type == Value::kAscii)
+        return 1;
+    if (CompareNoCase(type, L"AUTO") == 0)
+        return GetFSManager()->GetPropertyManager()->IsAsciiExtension(fileName) ? 1 : 2;
+    throw QB::Base::CCriticalError("Undefined TransferFilesType", 278, "Components/FTPFS");
+}
+
+void CFTPFS::OnFileDownloaded(CAbstractData* item, const std::wstring& localPath)
+{
+    OnOpenFile(item, localPath);
+}
+
+std::wstring CFTPFS::NormalizeWithLeadingChar(const std::wstring& text, wchar_t character)
+{
+    std::wstring trimmed = text;
+    const std::wstring characters(1, character);
+    TrimLeft(trimmed, characters);
+    TrimRight(trimmed, characters);
+    if (trimmed.find_first_not_of(character) == std::wstring::npos)
+        return {};
+    return character + trimmed;
+}
+
+void CFTPFS::OnDoItemRefresh(CFSTreeItem* node, int expand)
+{
+    RunUserAction([&] {
+        node->RefreshItem();
+        if (expand)
+            node->Expand();
+    });
+}
+
+void CFTPFS::OnDoItemsRefresh(CAbstractData* folder, CAbstractItems* items, int recursive)
+{
+    RunUserAction([&] { OnItemsRefresh(folder, *items, recursive); });
+}
+
+void CFTPFS::RestoreCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CFTPFS::OnDoItemRenamed(CAbstractData* item, std::wstring name, int relist)
+{
+    RunUserAction([&] { OnItemRenamed(item, name, relist); });
+}
+
+void CFTPFS::OnDoItemsDeleted(CAbstractItems* items)
+{
+    RunUserAction([&] { OnItemsDeleted(*items); });
+}
+
+void CFTPFS::OnDoItemCreateNew(CAbstractData* folder, std::wstring name, int isFolder)
+{
+    RunUserAction([&] { OnItemCreateNew(folder, name, isFolder); });
+}

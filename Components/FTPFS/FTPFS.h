@@ -1,0 +1,237 @@
+#pragma once
+
+#include "Clients/InetClient.h"
+#include "Components/FTPFS/FTPFSCommand.h"
+#include "Explorer/Common/GuiHop.h"
+#include "Explorer/Common/ItemHandle.h"
+#include "Explorer/Model/AbstractFS.h"
+#include "Explorer/ThreadCtrl.h"
+#include "SDK/StopHold.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <boost/signals2/trackable.hpp>
+
+#include <array>
+#include <atomic>
+#include <future>
+#include <memory>
+
+class CFSTreeItem;
+class CFTPFS;
+class CFTPFSData;
+
+namespace QB::SDK {
+class IApplication;
+class IContextMenu;
+class IContextMenuManager;
+} // namespace QB::SDK
+
+/// Tells the GUI thread that a connection has fetched a file to be opened, or has finished a list download.
+class CFtpDownloadEvent final : public QEvent {
+public:
+    static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(1801);
+    enum EKind { KindListDone = 0, KindOpenFile = 1 };
+
+    /// The guard, taken over from the command that fetched the file, keeps the item while the event is under way.
+    CFtpDownloadEvent(int kind, std::wstring localPath, QB::Explorer::CAbstractData* item, CItemGuard guard = {});
+
+    QB::Explorer::CAbstractData* item;
+    std::wstring localPath;
+    int kind;
+    CItemGuard guard;
+};
+
+/// Receives the download events of one connection in the GUI thread.
+class CFtpMessageTransmitterWnd final : public QObject {
+public:
+    explicit CFtpMessageTransmitterWnd(CFTPFS* owner) : m_owner(owner) {}
+
+    bool event(QEvent* event) override;
+
+private:
+    CFTPFS* m_owner;
+};
+
+/// The worker thread of one connection.
+class CFTPFSThread final : public QThread {
+public:
+    explicit CFTPFSThread(CFTPFS* owner) : m_owner(owner) {}
+
+protected:
+    void run() override;
+
+private:
+    CFTPFS* m_owner;
+};
+
+/// The file system of one server connection. The GUI thread queues commands; the connection's own worker runs them
+/// one at a time on the connection's client and carries each result back to the GUI thread, where it waits until the
+/// result has been applied.
+///
+/// Threads: the worker reads no node and no record. What a command needs of the tree it fetches by one blocking hop to
+/// the GUI thread, as values; the nodes that a command names are kept by the guards of its record. Release stops the
+/// worker and waits for it, serving the worker's blocking calls by dropping them, so it ends within the time that the
+/// client needs to give up a network wait.
+class CFTPFS : public QObject,
+               public QB::Explorer::CAbstractFS,
+               public QB::Explorer::IClientOwner,
+               public QB::Explorer::IThreadCtrl,
+               public boost::signals2::trackable {
+    Q_OBJECT
+
+public:
+    /// A null record throws CNullException, a "Connection Type" other than "FTP" or "SFTP"
+    /// CUnknownClientTypeException. The record is the stored one and must outlive the file system.
+    CFTPFS(CFSManager* manager, CConnectionRecord* record);
+    ~CFTPFS() override;
+
+    int GetFSType() override { return QB::Explorer::kConnectionFS; }
+    void Initialize() override {}
+    void Stop() override;
+    void GetIcon(QIcon& out, QB::Explorer::CAbstractData* item) override;
+    /// Stops the worker, waits for its end and destroys the file system.
+    void Release() override;
+    QB::Explorer::CAbstractData* CreateData(const std::wstring& path) override;
+    std::wstring GetFullPath(QB::Explorer::CAbstractData* item) override;
+    qint64 GetSize(QB::Explorer::CAbstractData* item) override;
+    void GetCreated(QDateTime& out, QB::Explorer::CAbstractData* item) override;
+    void GetModified(QDateTime& out, QB::Explorer::CAbstractData* item) override;
+    void RefreshItems(QB::Explorer::CAbstractData* folder, int recursive) override;
+    void RenameItem(QB::Explorer::CAbstractData* item, const std::wstring& newName) override;
+    void DeleteItems(CAbstractItems& items) override;
+    void CreateNewItem(QB::Explorer::CAbstractData* folder, int isFolder) override;
+    void PasteItems(CAbstractItems& sources, QB::Explorer::CAbstractData* targetFolder) override;
+    void OpenItems(CAbstractItems& items) override;
+    void UploadFile(QB::Explorer::CAbstractData* folder, const std::wstring& localPath) override;
+    void CopyToLocal(QB::Explorer::CAbstractData* localFolder, QB::Explorer::CAbstractData* item) override;
+    void CopyToRemote(QB::Explorer::CAbstractData* remoteFolder, QB::Explorer::CAbstractData* item) override;
+    void QueueRefresh(QB::Explorer::CAbstractData* folder) override;
+    void UploadFiles(QB::Explorer::CAbstractData* folder, const std::vector<std::wstring>& localPaths,
+                     int flag) override;
+    void DownloadTo(QB::Explorer::CAbstractData* item, const std::wstring& localFolder, int flag) override;
+    void DownloadFile(const std::wstring& remotePath, const std::wstring& localPath, int flag) override;
+    void AssignPath(const std::wstring& /*path*/, QB::Explorer::CAbstractData* /*item*/) override {}
+    void ModifyConnection() override;
+    std::wstring GetDocumentURL(QB::Explorer::CAbstractData* item) override;
+    QMenu* ShowContextMenu(CAbstractItems& items, QWidget* parent, const QPoint& point) override;
+    QMenu* ShowNoItemContextMenu(QB::Explorer::CAbstractData* folder, QWidget* parent, const QPoint& point) override;
+    int GetPropertiesXML(QB::Explorer::CAbstractData* item, std::wstring& out) override;
+    int SetProperty(QB::Explorer::CAbstractData* item, const std::wstring& name, const std::wstring& value) override;
+    void ShowProperties(QB::Explorer::CAbstractData* item, QB::Explorer::IPVPropertyManager* propertyManager) override;
+    void Connect() override;
+    void Disconnect() override;
+    CConnectionRecord* GetConnection() override;
+    void ResetBatchAnswer() override { m_batchAnswer = 0; }
+
+    void UploadList(const std::list<STransferItem>& items) override;
+    void FillFolderTree(const std::wstring& path, CFolderTree* tree, int recursive) override;
+    void DownloadList(const std::list<STransferItem>& items) override;
+    std::wstring GetLocalFolder() override;
+
+    /// Any thread.
+    void OnConnectionStateChanged(int connected) override;
+
+    int QueryState() override { return 0; }
+    void StopThread() override;
+
+    /// Holds the host until the upload of a saved document has ended.
+    void UploadDocument(const std::wstring& remotePath, const std::wstring& localPath);
+    /// Fetches the file as DownloadFile does, and tells whether that succeeded. Any thread.
+    std::shared_future<int> FetchFile(const std::wstring& remotePath, const std::wstring& localPath);
+    /// Any thread; never waits.
+    int IsConnected();
+    /// Connects in the calling thread.
+    int ConnectDirect();
+    /// 2 for a binary transfer, 1 for an ASCII one, by the record's "Transfer Type". Any thread.
+    int GetTransferType(const std::wstring& fileName);
+    void OnFileDownloaded(QB::Explorer::CAbstractData* item, const std::wstring& localPath);
+    void CreateContextMenus(QB::SDK::IContextMenuManager* unused);
+
+    virtual std::wstring NormalizeWithLeadingChar(const std::wstring& text, wchar_t character);
+    virtual void NoOperation(int /*unused*/) {}
+    virtual CFSManager* GetFSManager();
+
+    /// The worker's body.
+    void RunCommandLoop();
+    /// Runs one command and returns its code.
+    int ExecuteCommand(SFTPFSCommand& record);
+
+Q_SIGNALS:
+    void sigDoItemRefresh(CFSTreeItem* node, int expand);
+    void sigOnItemsRefresh(QB::Explorer::CAbstractData* folder, CAbstractItems* items, int recursive);
+    void sigRestoreCursor();
+    void sigOnItemRenamed(QB::Explorer::CAbstractData* item, std::wstring name, int relist);
+    void sigOnItemsDeleted(CAbstractItems* items);
+    void sigOnItemCreateNew(QB::Explorer::CAbstractData* folder, std::wstring name, int isFolder);
+
+private Q_SLOTS:
+    void OnDoItemRefresh(CFSTreeItem* node, int expand);
+    void OnDoItemsRefresh(QB::Explorer::CAbstractData* folder, CAbstractItems* items, int recursive);
+    void RestoreCursor();
+    void OnDoItemRenamed(QB::Explorer::CAbstractData* item, std::wstring name, int relist);
+    void OnDoItemsDeleted(CAbstractItems* items);
+    void OnDoItemCreateNew(QB::Explorer::CAbstractData* folder, std::wstring name, int isFolder);
+
+private:
+    /// A menu of the connection, in the order in which they are made.
+    enum EMenu { FileMenu, FolderMenu, ConnectedRootMenu, DisconnectedRootMenu, BackgroundMenu, MenuCount };
+
+    void StartWorkerThread();
+    void Push(SFTPFSCommand record);
+    /// Runs the work in the GUI thread and waits for it. False when the file system is being released.
+    bool InGui(const std::function<void()>& work);
+    bool IsRoot(QB::Explorer::CAbstractData* item);
+    CFTPFSData& FtpData(QB::Explorer::CAbstractData* item);
+    /// A copy of the record, taken in the GUI thread.
+    CConnectionRecord RecordCopy();
+    /// Connects when the client is not connected. Worker.
+    bool EnsureConnected();
+    bool AskBeforeOverwrite();
+    /// Waits while another connection fetches a file for editing; false when the file system is being released.
+    bool WaitForPutThreads(unsigned long pauseMs);
+    /// The mirror path of a remote path, always inside the connection's local folder.
+    std::wstring MirrorPath(const std::wstring& remotePath);
+
+    // The handlers of the worker's commands.
+    void DoListFolder(QB::Explorer::CAbstractData* folder, int recursive, int mode);
+    void DoRenameItem(QB::Explorer::CAbstractData* item, const std::wstring& newName);
+    void DoCreateItem(QB::Explorer::CAbstractData* folder, int isFolder);
+    void DoDeleteItems(SFTPFSCommand& record);
+    void DoUploadPaths(QB::Explorer::CAbstractData* folder, const std::vector<std::wstring>& paths, int unused);
+    void DoDownloadItem(QB::Explorer::CAbstractData* item, const std::wstring& localFolder, int value);
+    void DoUploadDocument(const std::wstring& remotePath, const std::wstring& localPath);
+    int DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value);
+    void DoUploadList(const std::list<STransferItem>& items);
+    void DoDownloadList(const std::list<STransferItem>& items);
+    void DoOpenFile(SFTPFSCommand& record);
+    void DoCopyRemote(QB::Explorer::CAbstractData* targetFolder, QB::Explorer::CAbstractData* item);
+
+    // The worker's state.
+    std::unique_ptr<CFTPFSThread> m_thread;
+    std::atomic<int> m_stop{0};
+    std::atomic<int> m_batchAnswer{0};
+
+    QB::SDK::CFileTransferReason m_transferReason;
+    /// Uploads of saved documents that have not ended; the host is held while there are any.
+    std::atomic<int> m_documentUploads{0};
+    CConnectionRecord* m_record;
+    std::unique_ptr<QB::Explorer::IInetClient> m_client;
+    /// The item whose properties were shown last; a handle, as the item may leave the tree.
+    CItemHandle m_propertiesItem;
+    QB::SDK::IApplication* m_application;
+    CFtpMessageTransmitterWnd m_messageWnd;
+    std::array<QB::SDK::IContextMenu*, MenuCount> m_menus{};
+    CFTPFSCommandQueue m_queue;
+    CGuiHop m_hop;
+    /// The staged copies of remote copies within this connection, kept until the uploads of this queue are done.
+    /// Worker only.
+    std::vector<std::unique_ptr<QTemporaryDir>> m_stages;
+    /// Set once Release has begun: nothing more is queued, and the worker's waits end.
+    std::atomic<bool> m_releasing{false};
+};
+
+Q_DECLARE_METATYPE(CAbstractItems*)

@@ -1,0 +1,40 @@
+#include "Components/FTPFS/FTPFSData.h"
+
+#include "Explorer/Common/Exceptions.h"
+
+CFTPFSData::CFTPFSData(const CFileData& record) : CAbstractData(record.name, record.isFolder)
+{
+    // Assignment, unlike construction, turns empty permissions into a row of dashes.
+    m_record = record;
+}
+
+void CFTPFSData::Validate() const
+{
+    CAbstractData::Validate();
+    if (m_record.name.empty() || m_record.permissions.empty())
+        throw CEmptyStringException();
+}
+
+int CFTPFSData::HasChildren() const
+{
+    Validate();
+    return 1;
+}
+
+void CFTPFSData::UpdateFrom(QB::Explorer::CAbstractData* fresh)
+{
+    Validate();
+    m_record = NotNull(dynamic_cast<CFTPFSData*>(fresh))->GetFileData();
+}
+
+CFileData CFTPFSData::GetFileData() const
+{
+    Validate();
+    return m_record;
+}
+
+void CFTPFSData::SetPermissions(const std::wstring& permissions)
+{
+    Validate();
+    m_record.permissions = permissions;
+}

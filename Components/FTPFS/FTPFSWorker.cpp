@@ -1,0 +1,133 @@
+#include "Components/FTPFS/FTPFS.h"
+
+#include "Explorer/Common/ConnectionRecord.h"
+#include "Explorer/Common/Exceptions.h"
+#include "Explorer/Model/FSManager.h"
+#include "Explorer/Properties/PVPropertyManager.h"
+#include "SDK/Exception.h"
+
+#include <QThread>
+
+using namespace QB::Explorer;
+
+void CFTPFS::RunCommandLoop()
+{
+    while (!m_stop) {
+        m_queue.Wait(m_stop);
+        SFTPFSCommand record;
+        if (m_queue.Pop(record) && ExecuteCommand(record) == static_cast<int>(EFTPFSCommand::CmdQuit))
+            break;
+    }
+}
+
+int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
+{
+    const EFTPFSCommand code = record.command;
+    if (code == EFTPFSCommand::CmdQuit)
+        return static_cast<int>(code);
+    try {
+        switch (code) {
+        case EFTPFSCommand::CmdConnect: {
+            CConnectionRecord connection = RecordCopy();
+            m_client->Connect(&connection);
+            return static_cast<int>(code);
+        }
+        case EFTPFSCommand::CmdDisconnect:
+            m_client->Disconnect();
+            return static_cast<int>(code);
+        case EFTPFSCommand::CmdRenameConnection:
+        case EFTPFSCommand::CmdInvokeObject:
+            break;
+        default:
+            EnsureConnected();
+        }
+
+        switch (code) {
+        case EFTPFSCommand::CmdListFolder:
+            DoListFolder(record.first, record.c, 1);
+            break;
+        case EFTPFSCommand::CmdRenameItem:
+        case EFTPFSCommand::CmdRenameConnection:
+            DoRenameItem(record.first, record.firstText);
+            break;
+        case EFTPFSCommand::CmdCreateItem:
+            DoCreateItem(record.first, record.a);
+            break;
+        case EFTPFSCommand::CmdDeleteItems:
+            DoDeleteItems(record);
+            break;
+        case EFTPFSCommand::CmdUploadPaths:
+            DoUploadPaths(record.first, record.paths, record.b);
+            break;
+        case EFTPFSCommand::CmdDownloadItem:
+            DoDownloadItem(record.first, record.secondText, record.value);
+            break;
+        case EFTPFSCommand::CmdUploadDocument:
+            DoUploadDocument(record.firstText, record.secondText);
+            break;
+        case EFTPFSCommand::CmdTransferFile: {
+            const int succeeded = DoTransferFile(record.firstText, record.secondText, record.value);
+            if (record.result)
+                record.result->set_value(succeeded);
+        } break;
+        case EFTPFSCommand::CmdResetBatchAnswer:
+            m_batchAnswer = 0;
+            break;
+        case EFTPFSCommand::CmdUploadList:
+            DoUploadList(record.transfers);
+            break;
+        case EFTPFSCommand::CmdDownloadList:
+            DoDownloadList(record.transfers);
+            break;
+        case EFTPFSCommand::CmdOpenFile:
+            DoOpenFile(record);
+            break;
+        case EFTPFSCommand::CmdCopyRemote:
+            DoCopyRemote(record.first, record.second);
+            break;
+        case EFTPFSCommand::CmdRefreshItemView:
+            Q_EMIT sigDoItemRefresh(record.first->GetTreeItem(), 0);
+            break;
+        default:
+            // Nothing produces an object to invoke, and codes without an action only connect.
+            break;
+        }
+    } catch (...) {
+        // A failed command must not leave behind what its caller set for it.
+        if (code == EFTPFSCommand::CmdListFolder)
+            Q_EMIT sigRestoreCursor();
+        if (code == EFTPFSCommand::CmdTransferFile)
+            GetFSManager()->ClearBusy();
+    }
+    return static_cast<int>(code);
+}
+
+CConnectionRecord CFTPFS::RecordCopy()
+{
+    CConnectionRecord copy;
+    InGui([&] { copy = *m_record; });
+    return copy;
+}
+
+bool CFTPFS::EnsureConnected()
+{
+    if (m_client->IsConnected(1))
+        return true;
+    CConnectionRecord connection = RecordCopy();
+    return !m_releasing && m_client->Connect(&connection);
+}
+
+bool CFTPFS::AskBeforeOverwrite()
+{
+    return GetFSManager()->GetPropertyManager()->IsOverwriteConfirm();
+}
+
+bool CFTPFS::WaitForPutThreads(unsigned long pauseMs)
+{
+    while (GetFSManager()->IsPutThreadsLocked()) {
+        if (m_releasing || m_stop)
+            return false;
+        QThread::msleep(pauseMs);
+    }
+    return !m_releasing;
+}

@@ -1,0 +1,116 @@
+#include "tests/ftp/client/FtpClientHarness.h"
+
+#include "Lib/Strings.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sstream>
+
+std::vector<std::wstring> CLoggedFtpClient::Texts(int level) const
+{
+    std::vector<std::wstring> texts;
+    for (const SLogLine& line : Lines()) {
+        if (line.level == level)
+            texts.push_back(line.text);
+    }
+    return texts;
+}
+
+std::string CLoggedFtpClient::Dump() const
+{
+    std::ostringstream out;
+    for (const SLogLine& line : Lines())
+        out << "  [" << line.level << "] " << ToQString(line.text).toStdString() << '\n';
+    return out.str();
+}
+
+std::wstring CLocalFolder::Write(const QString& relative, const QByteArray& data) const
+{
+    const QString path = Path(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush())
+        << path.toStdString();
+    return path.toStdWString();
+}
+
+QByteArray CLocalFolder::Read(const QString& relative) const
+{
+    QFile file(Path(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool CLocalFolder::Exists(const QString& relative) const
+{
+    return QFileInfo::exists(Path(relative));
+}
+
+QByteArray SampleBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+std::vector<std::wstring> NamesOf(const CFileDataArray& entries)
+{
+    std::vector<std::wstring> names;
+    for (const CFileData& entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+CFtpSession::CFtpSession(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults)
+    : m_server(kind, std::move(ftpType), std::move(faults))
+{
+}
+
+::testing::AssertionResult CFtpSession::Open()
+{
+    if (!m_server.Start())
+        return ::testing::AssertionFailure() << m_server.Name().toStdString() << ": " << m_server.Error().toStdString();
+    CConnectionRecord record = m_server.Record();
+    if (m_client.Connect(&record) != 1)
+        return ::testing::AssertionFailure() << "no connection to " << m_server.Name().toStdString() << "\n"
+                                             << m_client.Dump() << m_server.ServerLog().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+bool CFtpSession::Upload(const std::wstring& local, const std::wstring& remote)
+{
+    int batchAnswer = 0;
+    return m_client.Transfer(local, remote, 0, 0, 0, 0, &batchAnswer, 0) == 1;
+}
+
+bool CFtpSession::Download(const std::wstring& remote, const std::wstring& local)
+{
+    int batchAnswer = 0;
+    return m_client.Transfer(local, remote, 0, 1, 0, 0, &batchAnswer, 0) == 1;
+}
+
+std::vector<std::wstring> CFtpSession::List(const std::wstring& folder)
+{
+    CFileDataArray entries;
+    if (m_client.ListDir(&entries, folder) != 1)
+        return {};
+    return NamesOf(entries);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Clients/FTP/FtpClient.h"
+#include "Clients/LogLine.h"
+#include "tests/support/ftp/FtpServers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <mutex>
+
+/// Keeps the states that a client reports.
+class CRecordingOwner : public QB::Explorer::IClientOwner {
+public:
+    void OnConnectionStateChanged(int connected) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_states.push_back(connected);
+    }
+    std::vector<int> States() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_states;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_states;
+};
+
+struct SLogLine {
+    std::wstring text;
+    int level;
+};
+
+/// An FTP client whose log lines a test can read, in the form in which they reach the host.
+class CLoggedFtpClient : public CFtpClient {
+public:
+    using CFtpClient::CFtpClient;
+
+    std::vector<SLogLine> Lines() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    /// The texts of the lines of that level.
+    std::vector<std::wstring> Texts(int level) const;
+    /// All lines, for a failure message.
+    std::string Dump() const;
+    void ForgetLines()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+    }
+
+private:
+    void LogLine(const std::wstring& message, QB::SDK::EMessageLevel level, const std::wstring& path) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back({ComposeLogText(message, level, path), level});
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<SLogLine> m_lines;
+};
+
+/// A local folder of a test's own.
+class CLocalFolder {
+public:
+    QString Path(const QString& relative) const { return m_folder.filePath(relative); }
+    std::wstring WPath(const QString& relative) const { return Path(relative).toStdWString(); }
+    std::wstring Write(const QString& relative, const QByteArray& data) const;
+    QByteArray Read(const QString& relative) const;
+    bool Exists(const QString& relative) const;
+
+private:
+    QTemporaryDir m_folder;
+};
+
+/// Bytes that tell one file from another.
+QByteArray SampleBytes(int size, quint32 seed);
+
+/// The names in a listing, in its order.
+std::vector<std::wstring> NamesOf(const CFileDataArray& entries);
+
+/// Waits until the condition holds, for a minute at most, serving events meanwhile.
+bool WaitFor(const std::function<bool()>& condition);
+
+/// A started server and a client connected to it.
+class CFtpSession {
+public:
+    CFtpSession(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults = {});
+    /// Starts the server and connects; a gtest failure explains what went wrong.
+    ::testing::AssertionResult Open();
+
+    CFtpTestServer& Server() { return m_server; }
+    CLoggedFtpClient& Client() { return m_client; }
+    CRecordingOwner& Owner() { return m_owner; }
+    const CLocalFolder& Local() const { return m_local; }
+
+    bool Upload(const std::wstring& local, const std::wstring& remote);
+    bool Download(const std::wstring& remote, const std::wstring& local);
+    /// Empty when the listing failed.
+    std::vector<std::wstring> List(const std::wstring& folder);
+
+private:
+    CFtpTestServer m_server;
+    CRecordingOwner m_owner;
+    CLoggedFtpClient m_client{&m_owner};
+    CLocalFolder m_local;
+};

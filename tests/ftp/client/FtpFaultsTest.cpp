@@ -1,0 +1,326 @@
+#include "tests/ftp/client/FtpClientHarness.h"
+
+#include "Lib/Strings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+// The texts in which libcurl tells its failures, as the log shows them.
+constexpr wchar_t kLoginDenied[] = L"Login denied";
+constexpr wchar_t kCouldNotConnect[] = L"Couldn't connect to server";
+constexpr wchar_t kPeerNotVerified[] = L"SSL peer certificate or SSH remote key was not OK";
+
+/// A listing file for the scripted server, kept for the whole test.
+QString WriteListing(const CLocalFolder& folder, const QByteArray& text)
+{
+    return QString::fromStdWString(folder.Write("listing.txt", text));
+}
+
+/// A thread that is joined when it goes.
+class CJoinedThread {
+public:
+    explicit CJoinedThread(std::function<void()> work)
+        : m_thread([this, work] {
+              work();
+              m_done = true;
+          })
+    {
+    }
+    ~CJoinedThread() { m_thread.join(); }
+    bool IsDone() const { return m_done; }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+class FtpLogin : public testing::TestWithParam<EFtpServer> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpLogin, testing::Values(EFtpServer::Proftpd, EFtpServer::Scripted));
+
+TEST_P(FtpLogin, AWrongPasswordLeavesTheClientDisconnected)
+{
+    CFtpTestServer server(GetParam(), Value::kStandard);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    CRecordingOwner owner;
+    CLoggedFtpClient client(&owner);
+    CConnectionRecord record = server.Record();
+    record.SetProperty(Key::kPassword, L"wrong");
+
+    EXPECT_EQ(client.Connect(&record), 0);
+    EXPECT_EQ(client.IsConnected(1), 0);
+    EXPECT_THAT(owner.States(), IsEmpty());
+    EXPECT_THAT(client.Texts(QB::SDK::LevelError), ElementsAre(kLoginDenied));
+    for (const SLogLine& line : client.Lines())
+        EXPECT_THAT(line.text, testing::Not(HasSubstr(L"wrong")));
+}
+
+TEST(FtpConnection, ARefusedPortFailsTheConnect)
+{
+    CRecordingOwner owner;
+    CLoggedFtpClient client(&owner);
+    CConnectionRecord record;
+    record.SetProperty(Key::kHostName, L"127.0.0.1");
+    record.SetProperty(Key::kPortNumber, IntToWString(CFtpTestServer::FreePort()));
+    record.SetProperty(Key::kUserName, L"anonymous");
+    record.SetProperty(Key::kFtpType, Value::kTlsExplicit);
+
+    EXPECT_EQ(client.Connect(&record), 0);
+    EXPECT_EQ(client.IsConnected(1), 0);
+    EXPECT_THAT(owner.States(), IsEmpty());
+    EXPECT_THAT(client.Texts(QB::SDK::LevelError), ElementsAre(kCouldNotConnect));
+}
+
+class ForeignCertificate : public testing::TestWithParam<const wchar_t*> {};
+
+INSTANTIATE_TEST_SUITE_P(TlsTypes, ForeignCertificate, testing::Values(Value::kSslExplicit, Value::kTlsExplicit));
+
+TEST_P(ForeignCertificate, StopsTheConnectBeforeAnyCredentialIsSent)
+{
+    SScriptedFaults faults;
+    faults.foreignCertificate = true;
+    CFtpTestServer server(EFtpServer::Scripted, GetParam(), faults);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    CRecordingOwner owner;
+    CLoggedFtpClient client(&owner);
+    CConnectionRecord record = server.Record();
+
+    EXPECT_EQ(client.Connect(&record), 0);
+    EXPECT_EQ(client.IsConnected(1), 0);
+    EXPECT_THAT(client.Texts(QB::SDK::LevelError), ElementsAre(kPeerNotVerified));
+    const QStringList commands = server.ReceivedCommands();
+    EXPECT_FALSE(commands.isEmpty()) << "the server saw no AUTH";
+    for (const QString& command : commands) {
+        EXPECT_FALSE(command.startsWith("USER") || command.startsWith("PASS")) << command.toStdString();
+        EXPECT_FALSE(command.contains(ToQString(server.Password()))) << command.toStdString();
+    }
+}
+
+TEST(FtpTransfer, ACutDownloadFailsAndKeepsTheFileItWasToReplace)
+{
+    SScriptedFaults faults;
+    faults.cutAfter = 100000;
+    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("big.bin", SampleBytes(1000000, 3));
+
+    const std::wstring existing = session.Local().Write("big.bin", "the old file");
+    EXPECT_FALSE(session.Download(L"/big.bin", existing));
+    EXPECT_EQ(session.Local().Read("big.bin"), "the old file");
+    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelError), ElementsAre(L"failed  Path: /big.bin"));
+    EXPECT_EQ(QDir(session.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+
+    // Where there was no file, what arrived stays, as written. libcurl opens a new control connection by itself.
+    EXPECT_FALSE(session.Download(L"/big.bin", session.Local().WPath("new.bin")));
+    const QByteArray partial = session.Local().Read("new.bin");
+    EXPECT_GT(partial.size(), 0) << session.Client().Dump();
+    EXPECT_LT(partial.size(), 1000000);
+    EXPECT_EQ(partial, SampleBytes(1000000, 3).left(partial.size()));
+}
+
+TEST(FtpTransfer, AFailedFlushIsAFailure)
+{
+    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("small.txt", "small");
+    EXPECT_FALSE(session.Download(session.Server().RemotePath("small.txt"), L"/dev/full"));
+    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelNote),
+                testing::Not(Contains(testing::StartsWith(L"Download complete"))));
+    EXPECT_FALSE(session.Client().Texts(QB::SDK::LevelError).empty());
+}
+
+TEST(FtpTransfer, ACancelledBatchSendsNothing)
+{
+    CFtpSession session(EFtpServer::Scripted, Value::kStandard);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("a.txt", "a");
+    session.Client().ForgetLines();
+    const int before = session.Server().ReceivedCommands().size();
+
+    int batchAnswer = kAnswerCancel;
+    EXPECT_EQ(session.Client().Transfer(session.Local().WPath("a.txt"), L"/a.txt", 0, 1, 1, 0, &batchAnswer, 0), 0);
+    EXPECT_EQ(session.Client().DeleteEntry(L"/a.txt", 0, 1, &batchAnswer), 0);
+    EXPECT_TRUE(session.Server().Exists("a.txt"));
+    EXPECT_FALSE(session.Local().Exists("a.txt"));
+    EXPECT_THAT(session.Client().Lines(), IsEmpty());
+    EXPECT_EQ(session.Server().ReceivedCommands().size(), before);
+}
+
+TEST(FtpListing, AServerWithoutMlsdIsListedLongAndAskedForMlsdEachTime)
+{
+    CLocalFolder folder;
+    SScriptedFaults faults;
+    faults.noMlsd = true;
+    faults.listingFile = WriteListing(folder, "03-05-21  02:15PM       <DIR>          images\r\n"
+                                              "03-05-21  02:15PM                 2048 index page.htm\r\n"
+                                              "03-05-21  02:15PM       <DIR>          ..\r\n");
+    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(session.Open());
+
+    for (int round = 0; round < 2; ++round) {
+        CFileDataArray entries;
+        ASSERT_EQ(session.Client().ListDir(&entries, L"/"), 1) << session.Client().Dump();
+        ASSERT_EQ(entries.Size(), 2);
+        CFileData images;
+        CFileData page;
+        entries.GetAt(images, 0);
+        entries.GetAt(page, 1);
+        EXPECT_EQ(images.name, L"images");
+        EXPECT_EQ(images.isFolder, 1);
+        EXPECT_EQ(images.path, L"//images");
+        EXPECT_EQ(images.modified.date(), QDate(2021, 3, 5));
+        EXPECT_EQ(page.name, L"index page.htm");
+        EXPECT_EQ(page.size, 2048);
+    }
+    QStringList listings;
+    for (const QString& command : session.Server().ReceivedCommands()) {
+        if (command.startsWith("MLSD") || command.startsWith("NLST"))
+            listings << command;
+    }
+    EXPECT_EQ(listings, (QStringList{"MLSD", "NLST -al", "MLSD", "NLST -al"}));
+}
+
+TEST(FtpListing, NamesThatAreNoSingleSegmentSteerNothing)
+{
+    CLocalFolder folder;
+    SScriptedFaults faults;
+    faults.listingFile = WriteListing(folder, "type=file;size=2; ok.txt\r\n"
+                                              "type=file;size=2; ../evil.txt\r\n"
+                                              "type=file;size=2; a\\evil.txt\r\n"
+                                              "type=dir; sub/../..\r\n"
+                                              "type=dir; ..\r\n"
+                                              "type=dir; .\r\n");
+    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("site/ok.txt", "ok");
+    session.Server().Write("evil.txt", "keep");
+
+    int batchAnswer = 0;
+    const std::wstring target = session.Local().WPath("download/site");
+    EXPECT_EQ(session.Client().Transfer(target, L"/site", 1, 1, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_EQ(session.Local().Read("download/site/ok.txt"), "ok");
+    EXPECT_EQ(QDir(session.Local().Path("download/site")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"ok.txt"});
+    EXPECT_FALSE(session.Local().Exists("download/evil.txt"));
+    EXPECT_EQ(session.Client().Texts(QB::SDK::LevelError).size(), 3u) << session.Client().Dump();
+
+    CFileDataArray all;
+    ASSERT_EQ(session.Client().ListDirRecursive(&all, L"/site"), 1);
+    EXPECT_THAT(NamesOf(all), ElementsAre(L"ok.txt"));
+
+    EXPECT_EQ(session.Client().DeleteEntry(L"/site", 1, 0, &batchAnswer), 1) << session.Client().Dump();
+    EXPECT_FALSE(session.Server().Exists("site"));
+    EXPECT_TRUE(session.Server().Exists("evil.txt"));
+    for (const QString& command : session.Server().ReceivedCommands())
+        EXPECT_FALSE(command.contains("evil")) << command.toStdString();
+}
+
+TEST(FtpListing, AStalledListingGivesWayWhenItsClientIsAbandoned)
+{
+    SScriptedFaults faults;
+    faults.stallListing = true;
+    CFtpSession stalled(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(stalled.Open());
+    CFtpSession other(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(other.Open());
+    other.Server().Write("www/page.html", "x");
+
+    std::atomic<int> stalledResult{-1};
+    std::atomic<int> otherResult{-1};
+    {
+        CJoinedThread stalledWorker([&] {
+            CFileDataArray entries;
+            stalledResult = stalled.Client().ListDir(&entries, L"/");
+        });
+        ASSERT_TRUE(WaitFor([&] { return stalled.Server().ReceivedCommands().contains("MLSD"); }));
+        // The other connection waits for the listing that the stalled one holds.
+        CJoinedThread otherWorker([&] { otherResult = other.List(other.Server().RemotePath("www")).size(); });
+
+        stalled.Client().Abandon();
+        EXPECT_TRUE(WaitFor([&] { return stalledWorker.IsDone() && otherWorker.IsDone(); }));
+    }
+    EXPECT_EQ(stalledResult, 0);
+    EXPECT_EQ(otherResult, 1) << other.Client().Dump();
+    EXPECT_THAT(stalled.Client().Texts(QB::SDK::LevelError), IsEmpty());
+}
+
+TEST(FtpListing, TwoConnectionsListingAtOnceKeepTheirOwnEntries)
+{
+    CFtpSession first(EFtpServer::Proftpd, Value::kStandard);
+    CFtpSession second(EFtpServer::Vsftpd, Value::kStandard);
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(second.Open());
+    first.Server().Write("first.txt", "1");
+    second.Server().Write("second.txt", "2");
+    first.Server().Write("both/one.txt", "1");
+    second.Server().MakeFolder("both");
+
+    std::atomic<int> wrong{0};
+    const auto listOften = [&](CFtpSession& session, const std::vector<std::wstring>& expected) {
+        for (int round = 0; round < 15; ++round) {
+            std::vector<std::wstring> names = session.List(session.Server().RemoteRoot());
+            std::sort(names.begin(), names.end());
+            if (names != expected)
+                ++wrong;
+        }
+    };
+    {
+        CJoinedThread one([&] { listOften(first, {L"both", L"first.txt"}); });
+        CJoinedThread two([&] { listOften(second, {L"both", L"second.txt"}); });
+        ASSERT_TRUE(WaitFor([&] { return one.IsDone() && two.IsDone(); }));
+    }
+    EXPECT_EQ(wrong, 0) << first.Client().Dump() << second.Client().Dump();
+}
+
+TEST(FtpListing, AListingThatStallsFailsAfterAMinuteAndFreesTheListing)
+{
+    SScriptedFaults faults;
+    faults.stallListing = true;
+    CFtpSession stalled(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(stalled.Open());
+    CFtpSession other(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(other.Open());
+
+    CFileDataArray entries;
+    EXPECT_EQ(stalled.Client().ListDir(&entries, L"/"), 0);
+    EXPECT_THAT(stalled.Client().Texts(QB::SDK::LevelError), ElementsAre(L"Timeout was reached Path: /"));
+    EXPECT_EQ(other.Client().ListDir(&entries, other.Server().RemoteRoot()), 1);
+}
+
+TEST(FtpTransfer, APermissionChangeFromTheGuiThreadWaitsForTheRunningTransfer)
+{
+    SScriptedFaults faults;
+    faults.throttle = 200000;
+    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("page.html", "x");
+    const QByteArray content = SampleBytes(600000, 11);
+    const std::wstring local = session.Local().Write("big.bin", content);
+
+    std::atomic<int> uploaded{-1};
+    int changed = -1;
+    {
+        CJoinedThread worker([&] { uploaded = session.Upload(local, L"/big.bin"); });
+        ASSERT_TRUE(WaitFor([&] { return session.Server().Read("big.bin").size() > 0; }));
+        changed = session.Client().ChangeMode(L"/page.html", 600, 0);
+        ASSERT_TRUE(WaitFor([&] { return worker.IsDone(); }));
+    }
+    EXPECT_EQ(uploaded, 1) << session.Client().Dump();
+    EXPECT_EQ(changed, 1) << session.Client().Dump();
+    EXPECT_EQ(session.Server().Read("big.bin"), content);
+    EXPECT_EQ(QFileInfo(session.Server().DiskPath("page.html")).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner);
+}

@@ -1,0 +1,132 @@
+#include "tests/ftp/client/FtpClientHarness.h"
+
+#include "Explorer/Common/HostServices.h"
+#include "Host/OutputPane.h"
+#include "Host/Progress.h"
+#include "Lib/Strings.h"
+#include "SDK/MainFrame.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <thread>
+
+using testing::Contains;
+using testing::IsEmpty;
+
+namespace {
+
+std::vector<SOutputLine> OutputLines()
+{
+    return dynamic_cast<COutputPane&>(HostOutputPane()).Lines();
+}
+
+CProgress& Progress()
+{
+    return dynamic_cast<CProgress&>(HostProgress());
+}
+
+/// A scripted server that carries 200 KB a second, so that a transfer can be stopped while it runs.
+SScriptedFaults Slow()
+{
+    SScriptedFaults faults;
+    faults.throttle = 200000;
+    return faults;
+}
+
+} // namespace
+
+TEST(FtpLogLines, ReachTheOutputPaneWithTheirPathAndTime)
+{
+    CFtpTestServer server(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    CRecordingOwner owner;
+    CFtpClient client(&owner);
+    CConnectionRecord record = server.Record();
+    ASSERT_EQ(client.Connect(&record), 1);
+    int batchAnswer = 0;
+    EXPECT_EQ(client.DeleteEntry(server.RemotePath("missing.txt"), 0, 0, &batchAnswer), 0);
+    EXPECT_EQ(client.MakeDir(server.RemotePath("a/b"), 0, 0, nullptr), 0);
+
+    // The suffix is two blanks, "TIME - " and the time of day.
+    const QRegularExpression time("\\S  TIME - \\d\\d:\\d\\d:\\d\\d$");
+    std::vector<std::wstring> texts;
+    for (const SOutputLine& line : OutputLines()) {
+        const QString text = ToQString(line.text);
+        EXPECT_TRUE(time.match(text).hasMatch()) << text.toStdString();
+        texts.push_back(ToWString(text.left(text.size() - 17)) + L" @" + IntToWString(line.level));
+    }
+    const std::wstring missing = server.RemotePath("missing.txt");
+    const std::wstring folder = server.RemotePath("a/b");
+    EXPECT_THAT(texts, Contains(L"Success @3"));
+    EXPECT_THAT(texts, Contains(L"Delete " + missing + L" @2"));
+    // A line that names its path in its text has no path part; an error names it after " Path: ".
+    EXPECT_THAT(texts, Contains(L"failed delete " + missing + L" @1"));
+    EXPECT_THAT(texts, Contains(L"Make dir " + folder + L" @2"));
+    EXPECT_THAT(texts, Contains(L"Failed create dir Path: " + folder + L" @1"));
+}
+
+class FtpCancel : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Directions, FtpCancel, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Download" : "Upload"; });
+
+TEST_P(FtpCancel, ThroughTheHostStopsTheTransferWithItsLine)
+{
+    const bool download = GetParam();
+    CFtpSession session(EFtpServer::Scripted, Value::kStandard, Slow());
+    ASSERT_TRUE(session.Open());
+    const QByteArray content = SampleBytes(4000000, 5);
+    session.Server().Write("big.bin", content);
+    const std::wstring local = download ? session.Local().WPath("big.bin") : session.Local().Write("big.bin", content);
+    const std::wstring remote = download ? L"/big.bin" : L"/uploaded.bin";
+
+    std::atomic<int> result{-1};
+    std::thread worker([&] {
+        int batchAnswer = 0;
+        result = session.Client().Transfer(local, remote, 0, download, 0, 1, &batchAnswer, 0);
+    });
+    const auto arrived = [&] {
+        return download ? QFileInfo(session.Local().Path("big.bin")).size() > 0
+                        : session.Server().Read("uploaded.bin").size() > 0;
+    };
+    const bool started = WaitFor(arrived);
+    Progress().Cancel();
+    const bool ended = WaitFor([&] { return result != -1; });
+    worker.join();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelNote),
+                Contains(download ? L"Download file was canceled by user" : L"Upload file was canceled by user"));
+    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelError), IsEmpty());
+    // The file that was being downloaded stays as far as it came.
+    if (download) {
+        const QByteArray partial = session.Local().Read("big.bin");
+        EXPECT_LT(partial.size(), content.size());
+        EXPECT_EQ(partial, content.left(partial.size()));
+    }
+
+    // Until the host's stop is reset, nothing further starts.
+    session.Client().ForgetLines();
+    int batchAnswer = 0;
+    EXPECT_EQ(session.Client().Transfer(session.Local().WPath("x"), L"/big.bin", 0, 1, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_THAT(session.Client().Lines(), IsEmpty());
+    Progress().Reset();
+}
+
+TEST(FtpProgress, ATransferEndsTheDisplayThatItStarted)
+{
+    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(session.Open());
+    const QByteArray content = SampleBytes(3000000, 9);
+    int batchAnswer = 0;
+    ASSERT_EQ(session.Client().Transfer(session.Local().Write("up.bin", content), session.Server().RemotePath("up.bin"),
+                                        0, 0, 0, 1, &batchAnswer, 0),
+              1);
+    EXPECT_EQ(session.Server().Read("up.bin"), content);
+    // The display that the transfer started has ended with it.
+    EXPECT_EQ(HostProgress().IsRunning(), 0);
+}
