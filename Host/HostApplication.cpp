@@ -115,8 +115,10 @@ CHostApplication::CHostApplication(int& argc, char** argv, const SHostOptions& o
             m_documents->Close(document, true);
     });
     close->setShortcut(QKeySequence::Close);
-    file->addSeparator();
+    QAction* beforeQuit = file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"), m_mainFrame.get(), &QWidget::close);
+    beforeQuit->setProperty(kStaysLast, true);
+    quit->setProperty(kStaysLast, true);
     quit->setShortcut(QKeySequence::Quit);
     quit->setObjectName("QuitAction");
 

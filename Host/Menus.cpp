@@ -177,11 +177,19 @@ CMenu* CMenu::Wrap(QMenu* menu)
 
 void CMenu::Insert(QAction* action, int position)
 {
-    const QList<QAction*> actions = m_widget->actions();
-    if (position < 0 || position >= actions.size())
-        m_widget->addAction(action);
-    else
+    QList<QAction*> actions = m_widget->actions();
+    // The host's closing group (Quit and the separator above it) stays at the end of its menu.
+    int end = static_cast<int>(actions.size());
+    while (end > 0 && actions[end - 1]->property(kStaysLast).toBool())
+        --end;
+    if (position < 0 || position >= end) {
+        if (end == actions.size())
+            m_widget->addAction(action);
+        else
+            m_widget->insertAction(actions[end], action);
+    } else {
         m_widget->insertAction(actions[position], action);
+    }
 }
 
 QMenu* CMenu::FindSubMenu(const QString& caption) const

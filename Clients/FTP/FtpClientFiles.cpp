@@ -262,6 +262,9 @@ bool CFtpClient::DownloadFile(const STransfer& file, qint64 /*size*/)
     ResetHandle();
     CURL* const curl = m_handle->curl.get();
     curl_easy_setopt(curl, CURLOPT_URL, UrlOf(file.remote).c_str());
+    // libcurl's own 16 KiB would cost a callback, a progress report and a write for each block.
+    constexpr long kDownloadBlock = 256 * 1024;
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBlock);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CFtpClient::WriteToDevice);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
     CTransferProgress progress(Gui(), file.local, file.showProgress, 0);

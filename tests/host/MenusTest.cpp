@@ -128,6 +128,10 @@ TEST_F(Menus, ComponentEntriesInTheMenuBarAskTheirStateBeforeShowingAndRunWhenCl
     ASSERT_NE(ActionNamed(tools, "FTP/SFTP"), nullptr);
     EXPECT_FALSE(ActionNamed(tools, "FTP/SFTP")->icon().isNull());
     ASSERT_NE(ActionNamed(m_frame.FileMenu(), "Internal Path View"), nullptr);
+    // An entry put at the end goes before the host's Quit, which stays last.
+    const QList<QAction*> fileEntries = m_frame.FileMenu()->actions();
+    EXPECT_EQ(fileEntries.back()->text(), "&Quit");
+    EXPECT_EQ(fileEntries[fileEntries.size() - 3]->text(), "Internal Path View");
 
     // Alt+T opens the menu, as a person would.
     QTest::keyClick(&m_frame, Qt::Key_T, Qt::AltModifier);

@@ -324,3 +324,27 @@ TEST(FtpTransfer, APermissionChangeFromTheGuiThreadWaitsForTheRunningTransfer)
     EXPECT_EQ(QFileInfo(session.Server().DiskPath("page.html")).permissions() & 0x7077,
               QFile::ReadOwner | QFile::WriteOwner);
 }
+
+TEST(FtpTransfer, ABatchAnswerDecidesConflictsWithoutAQuestion)
+{
+    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(session.Open());
+    session.Server().Write("a.txt", "server a");
+    session.Server().Write("b.txt", "server b");
+    const std::wstring localA = session.Local().Write("a.txt", "local a");
+    const std::wstring localB = session.Local().Write("b.txt", "local b");
+
+    // Skip all counts as done and writes nothing, in either direction.
+    int batchAnswer = AnswerSkipAll;
+    EXPECT_EQ(session.Client().Transfer(localA, session.Server().RemotePath("a.txt"), 0, 1, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(session.Client().Transfer(localB, session.Server().RemotePath("b.txt"), 0, 0, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(session.Local().Read("a.txt"), "local a");
+    EXPECT_EQ(session.Server().Read("b.txt"), "server b");
+    EXPECT_EQ(batchAnswer, AnswerSkipAll);
+
+    batchAnswer = AnswerOverwriteAll;
+    EXPECT_EQ(session.Client().Transfer(localA, session.Server().RemotePath("a.txt"), 0, 1, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(session.Client().Transfer(localB, session.Server().RemotePath("b.txt"), 0, 0, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(session.Local().Read("a.txt"), "server a");
+    EXPECT_EQ(session.Server().Read("b.txt"), "local b");
+}
