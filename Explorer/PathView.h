@@ -42,7 +42,8 @@ struct SSortKey {
     QString name;
     QString extension;
     qint64 size = 0;
-    QDateTime modified;
+    /// Milliseconds since the epoch, the lowest value for no time, so that comparing two costs no time zone lookup.
+    qint64 modified = 0;
 };
 
 /// The explorer component: the composition root that owns the file-system managers, the view holder and the shared

@@ -15,6 +15,8 @@
 #include "SDK/DocumentManager.h"
 #include "SDK/MainFrame.h"
 
+#include <limits>
+
 using namespace QB::Explorer;
 
 namespace {
@@ -140,9 +142,12 @@ SSortKey CPathView::GetSortKey(ITreeItem* item) const
     case BySize:
         key.size = manager->GetSize(node);
         break;
-    case ByDate:
-        manager->GetModified(key.modified, node);
+    case ByDate: {
+        QDateTime modified;
+        manager->GetModified(modified, node);
+        key.modified = modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         break;
+    }
     default:
         break;
     }
@@ -162,7 +167,7 @@ int CPathView::CompareSortKeys(const SSortKey& a, const SSortKey& b) const
         result = Sign(a.size, b.size);
         break;
     case ByDate:
-        result = a.modified < b.modified ? -1 : (b.modified < a.modified ? 1 : 0);
+        result = Sign(a.modified, b.modified);
         break;
     default:
         break;

@@ -62,7 +62,8 @@ void CPreferenceVariable::SetBool(bool value, int scope, int flags)
 void CPreferenceVariable::SetPassword(int isPassword)
 {
     m_password = isPassword != 0;
-    m_kind = EEditorKind::Password;
+    if (m_password)
+        m_kind = EEditorKind::Password;
 }
 
 void CPreferenceVariable::SetList(const std::vector<std::wstring>& choices, int allowOtherText)
@@ -79,9 +80,13 @@ void CPreferenceVariable::SetFolderChooser(int /*flags*/)
     m_kind = EEditorKind::FolderChooser;
 }
 
-void CPreferenceVariable::SetPasswordChar(int /*character*/)
+void CPreferenceVariable::SetPasswordChar(int character)
 {
-    m_kind = EEditorKind::Password;
+    // The editor masks with its own character; none means a plain text again.
+    if (character != 0)
+        m_kind = EEditorKind::Password;
+    else if (m_kind == EEditorKind::Password && !m_password)
+        m_kind = EEditorKind::Text;
 }
 
 void CPreferenceVariable::SetFileChooser(const std::wstring& filterName, const std::wstring& pattern)

@@ -53,6 +53,13 @@ private:
     std::vector<CItemGuard> m_guards;
 };
 
+/// The folder as the part before a separator and a name: without its separators at the end, also for the root "/".
+std::wstring FolderBeforeName(const std::wstring& folder)
+{
+    const std::wstring joined = Platform().Join(folder, L"");
+    return joined.substr(0, joined.size() - 1);
+}
+
 } // namespace
 
 QDateTime CreationTime(const QFileInfo& info)
@@ -301,7 +308,7 @@ void CLocalFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
     const auto resume = qScopeGuard([&] { Watcher().ResumePaths(watched); });
     int batchAnswer = 0;
     if (!localPaths.empty())
-        LocalDisk().CopyPaths(localPaths, Platform().WithoutTrailingSeparators(targetPath), true, &batchAnswer);
+        LocalDisk().CopyPaths(localPaths, FolderBeforeName(targetPath), true, &batchAnswer);
     bool first = true;
     for (CFSTreeItem* node : foreignNodes) {
         if (!node->IsInTree() || !CNodesKept::InTree(targetFolder))
@@ -332,7 +339,7 @@ void CLocalFS::PasteFiles(CAbstractData* folder, const std::vector<std::wstring>
     Watcher().SuspendPaths(paths);
     const auto resume = qScopeGuard([&] { Watcher().ResumePaths(paths); });
     int batchAnswer = 0;
-    LocalDisk().CopyPaths(paths, Platform().WithoutTrailingSeparators(folderPath), true, &batchAnswer);
+    LocalDisk().CopyPaths(paths, FolderBeforeName(folderPath), true, &batchAnswer);
     if (CNodesKept::InTree(folder))
         RefreshItems(folder, 0);
 }

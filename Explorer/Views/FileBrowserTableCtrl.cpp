@@ -37,7 +37,7 @@ CFileBrowserTableCtrl::CFileBrowserTableCtrl(CPathView* explorer) : CExplTreeCtr
 
 QTreeWidgetItem* CFileBrowserTableCtrl::AddRow(QTreeWidgetItem*, ITreeItem* node)
 {
-    CExplTreeCtrlItem* row = MakeRow(node, kColumns);
+    CExplTreeCtrlItem* row = MakeRow(node);
     addTopLevelItem(row);
     return row;
 }
@@ -48,7 +48,7 @@ void CFileBrowserTableCtrl::AddRows(QTreeWidgetItem*, const std::vector<ITreeIte
     rows.reserve(static_cast<int>(nodes.size()));
     for (ITreeItem* node : nodes)
         if (node && !m_rows.count(node))
-            rows.append(MakeRow(node, kColumns));
+            rows.append(MakeRow(node));
     addTopLevelItems(rows);
     Q_EMIT sigTableFilled();
 }

@@ -8,8 +8,13 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,34 @@ SHostOptions ReadOptions(int argc, char** argv)
             options.settingsFolder = QString::fromLocal8Bit(argv[index + 1]);
     }
     return options;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(g_signalPipe[0], &byte, 1);
+}
+
+/// Ctrl+C in a terminal, or a stop from the session, quits as the Quit entry does: a transfer that holds the host
+/// is waited for and the open files are kept for the next run.
+void QuitOnTerminate(CComponentHost& components, QObject* owner)
+{
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [&components] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(g_signalPipe[1], &byte, 1);
+        components.RequestQuit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace
@@ -48,6 +81,7 @@ int main(int argc, char** argv)
         plugin = QDir(QCoreApplication::applicationDirPath()).filePath(kPluginFile);
 
     CComponentHost components(host);
+    QuitOnTerminate(components, &host);
     QString error;
     if (auto component = CComponentHost::LoadPlugin(plugin, error)) {
         components.Add(std::move(component));

@@ -138,10 +138,10 @@ double MeasureOpenSsh(const CSshServer& server, const QString& command)
     batch.close();
     QProcess sftp;
     return Measure([&] {
-        sftp.start("sftp",
-                   {"-q", "-b", batch.fileName(), "-P", QString::number(server.Port()), "-i", server.KeyFile(false),
-                    "-o", "IdentitiesOnly=yes", "-o", "UserKnownHostsFile=" + QDir::homePath() + "/.ssh/known_hosts",
-                    "-o", "StrictHostKeyChecking=accept-new", CSshServer::User() + "@127.0.0.1"});
+        sftp.start("sftp", {"-q", "-F", "/dev/null", "-b", batch.fileName(), "-P", QString::number(server.Port()), "-i",
+                            server.KeyFile(false), "-o", "IdentitiesOnly=yes", "-o",
+                            "UserKnownHostsFile=" + QDir::homePath() + "/.ssh/known_hosts", "-o",
+                            "StrictHostKeyChecking=accept-new", CSshServer::User() + "@127.0.0.1"});
         return sftp.waitForFinished(-1) && sftp.exitCode() == 0;
     });
 }

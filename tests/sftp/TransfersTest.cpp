@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -124,8 +125,13 @@ TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
     }
     EXPECT_EQ(ReadLocal("big.bin"), "the old copy");
     EXPECT_EQ(EntriesOf(LocalPath("")), QStringList{"big.bin"}) << "no partial file is left";
-    EXPECT_TRUE(WasLogged(L"Connection error", 1));
-    EXPECT_TRUE(WasLogged(L"Disconnected", 3));
+    const std::vector<SLoggedLine> lines = LoggedLines();
+    const auto lost = std::find_if(lines.begin(), lines.end(), [](const SLoggedLine& line) {
+        return line.text == L"Connection error" && line.level == 1;
+    });
+    ASSERT_NE(lost, lines.end()) << DumpLines();
+    ASSERT_NE(lost + 1, lines.end());
+    EXPECT_EQ((lost + 1)->text, L"Disconnected");
     EXPECT_EQ(m_client->IsConnected(1), 0);
     EXPECT_THAT(m_owner.States(), ElementsAre(1, 0));
 
