@@ -22,8 +22,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 
-#include <fstream>
-
 using QB::Explorer::CAbstractData;
 
 namespace {
@@ -236,11 +234,17 @@ void CLocalFS::CreateFileFromTemplate(CAbstractData* folder, const std::wstring&
         ShowWarning(L"Cannot create " + name);
         return;
     }
-    std::ofstream stream(ToEncoded8Bit(candidate, kLocal8Bit), std::ios::binary | std::ios::trunc);
-    stream << ToEncoded8Bit(text, kLocal8Bit);
-    stream.close();
+    // The text is stored in the local 8-bit encoding, but the path is the file system's own: a path converted to that
+    // encoding could name another file.
+    const std::string bytes = ToEncoded8Bit(text, kLocal8Bit);
+    QFile file(ToQString(candidate));
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+        file.flush();
+    file.close();
     // A file that would hold less than the template is no new file from it.
-    if (!stream) {
+    if (!written || file.error() != QFileDevice::NoError) {
         QFile::remove(ToQString(candidate));
         ShowWarning(L"Cannot create " + name);
         RefreshItems(folder, 0);

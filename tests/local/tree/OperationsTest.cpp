@@ -117,6 +117,13 @@ TEST_F(LocalTreeOperations, ATemplateGivesANewFileWithItsText)
     EXPECT_TRUE(text.startsWith("<!DOCTYPE html>")) << text.toStdString();
     EXPECT_EQ(Read("t/NewFile.html"), "mine");
     EXPECT_EQ(m_hub.editorsOpened, std::vector<std::wstring>{L"NewFile1.html"});
+
+    // Whatever the local encoding, the file lands in the folder that was chosen.
+    const QString awkward = QString::fromUtf8("t/日本 é");
+    QDir().mkpath(QPath(awkward));
+    m_fs->CreateFileFromTemplate(Node(awkward)->GetData(), L"Style Sheet");
+    EXPECT_EQ(Read(awkward + "/NewFile.css"), "body {\n}\n");
+    EXPECT_EQ(Names("t"), (QStringList{"NewFile.html", "NewFile1.html", QString::fromUtf8("日本 é")}));
 }
 
 TEST_F(LocalTreeOperations, ATemplateThatCannotBeWrittenIsReported)
