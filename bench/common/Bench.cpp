@@ -1,4 +1,4 @@
-#include "bench/Bench.h"
+#include "bench/common/Bench.h"
 
 #include <QFile>
 #include <QStringList>
@@ -48,6 +48,11 @@ double StatusField(const char* field)
 }
 
 } // namespace
+
+void CBenchReport::PrintHeading()
+{
+    PrintRow("measurement", "ours", "reference", "ratio", "limit", "result");
+}
 
 void CBenchReport::Print(const SBenchLine& line)
 {

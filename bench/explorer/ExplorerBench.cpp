@@ -1,5 +1,5 @@
-#include "bench/Bench.h"
-#include "bench/Groups.h"
+#include "bench/common/Bench.h"
+#include "bench/common/BenchMain.h"
 
 #include "Explorer/LoadedComponent.h"
 #include "Explorer/Model/TreeItem.h"
@@ -282,7 +282,7 @@ SBenchLine PerEntryLine(const QString& name, double bytes, double maxBytes)
 
 } // namespace
 
-void RunExplorerBench(CBenchReport& report)
+void RunBench(CBenchReport& report)
 {
     CHostApplication& host = *CHostApplication::Instance();
     QTemporaryDir work;

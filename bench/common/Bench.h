@@ -35,6 +35,8 @@ struct SBenchLine {
 /// Prints lines as they come and remembers whether one was short.
 class CBenchReport {
 public:
+    /// The names of the columns.
+    void PrintHeading();
     void Print(const SBenchLine& line);
     /// A measurement that could not be made; it counts as short.
     void PrintFailure(const QString& name, const QString& reason);
