@@ -84,19 +84,13 @@ void ServeUntil(const std::function<bool()>& condition, const QString& what)
     }
 }
 
-/// The rows' texts must follow the names, sizes or times of the files, in one direction.
+/// The rows' texts must follow the names, sizes or times of the files, in ascending order.
 void CheckOrder(const QStringList& texts, int count, const std::function<qint64(int)>& key, const QString& what)
 {
     Check(texts.size() == count, QString("%1: %2 rows where %3 files are").arg(what).arg(texts.size()).arg(count));
-    int rising = 0;
-    int falling = 0;
-    for (int row = 1; row < texts.size(); ++row) {
-        const qint64 before = key(IndexOf(texts[row - 1]));
-        const qint64 after = key(IndexOf(texts[row]));
-        rising += after > before;
-        falling += after < before;
-    }
-    Check(rising == 0 || falling == 0, what + ": the rows are out of order");
+    for (int row = 1; row < texts.size(); ++row)
+        Check(key(IndexOf(texts[row - 1])) <= key(IndexOf(texts[row])),
+              QString("%1: row %2 is out of order").arg(what).arg(row));
 }
 
 QStringList ChildTexts(QTreeWidgetItem* row)

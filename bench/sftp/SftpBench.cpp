@@ -20,7 +20,7 @@
 namespace {
 
 constexpr qint64 kTransferBytes = qint64(256) << 20;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr double kMaxExtraPeak = 16 << 20;
 /// The client's block, one sftp_read or sftp_write each; the bare loop uses the same.
 constexpr int kBlockSize = 16384;
