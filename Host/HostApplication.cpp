@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -133,6 +134,12 @@ CHostApplication::CHostApplication(int& argc, char** argv, const SHostOptions& o
             m_findInFiles->FindInFolder(folder.toStdWString());
     });
     tools->addAction(tr("P&roperties"), this, [this] { m_propertyGrid->ShowOptions(0); });
+
+    connect(m_documents->Tabs(), &QTabWidget::currentChanged, this, [this] {
+        const CTextDocument* active = m_documents->Active();
+        m_mainFrame->setWindowTitle(active ? QString("%1 - Quillbrook").arg(QFileInfo(active->Path()).fileName())
+                                           : QString("Quillbrook"));
+    });
 
     // The editor tabs' own menu, which the component extends.
     QTabBar* tabBar = m_documents->Tabs()->tabBar();

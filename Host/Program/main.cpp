@@ -70,11 +70,12 @@ int main(int argc, char** argv)
                                      "servers.");
     parser.addHelpOption();
     parser.addOption({"settings", "Keeps all of the host's state in <folder>.", "folder"});
-    parser.addOption({"plugin", "Loads the plug-in from <path> (also: QB_PLUGIN).", "path"});
+    // Not "--plugin": Qt takes that for one of its own.
+    parser.addOption({"plugin-file", "Loads the plug-in from <path> (also: QB_PLUGIN).", "path"});
     parser.addPositionalArgument("files", "Files to open.", "[file...]");
     parser.process(host);
 
-    QString plugin = parser.value("plugin");
+    QString plugin = parser.value("plugin-file");
     if (plugin.isEmpty())
         plugin = qEnvironmentVariable("QB_PLUGIN");
     if (plugin.isEmpty())

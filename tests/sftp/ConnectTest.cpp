@@ -164,7 +164,8 @@ TEST_F(ConnectedSftpTest, AnAbandonedClientGivesUpAServerThatDoesNotAnswer)
         listed.set_value(m_client->ListDir(&entries, L"/"));
     });
     // The line comes just before the request.
-    while (!WasLogged(L"Retrieving directory listing /", 2))
+    while (!WasLogged(L"Retrieving directory listing /", 2) &&
+           result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         std::this_thread::yield();
     m_client->Abandon();
     EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);

@@ -26,13 +26,16 @@ QStringList EntriesOf(const QString& folder)
 /// Runs the work in a thread of its own while the test waits for something to happen.
 class CInBackground {
 public:
-    explicit CInBackground(std::function<int()> work) : m_thread([this, work] { m_result.set_value(work()); }) {}
-    ~CInBackground() { m_thread.join(); }
-    int Result() { return m_result.get_future().get(); }
+    explicit CInBackground(std::function<int()> work)
+        : m_result(std::async(std::launch::async, std::move(work)).share())
+    {
+    }
+    /// Whether the work has ended, so that a test does not wait for what can no longer come.
+    bool IsDone() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    int Result() const { return m_result.get(); }
 
 private:
-    std::promise<int> m_result;
-    std::thread m_thread;
+    std::shared_future<int> m_result;
 };
 
 } // namespace
@@ -118,7 +121,7 @@ TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
             }
             return false;
         };
-        while (!partFile())
+        while (!partFile() && !download.IsDone())
             std::this_thread::yield();
         m_server->EndSessions();
         EXPECT_EQ(download.Result(), 0);
@@ -139,7 +142,7 @@ TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
     const QString source = WriteLocal("source.bin", big);
     {
         CInBackground upload([&] { return Upload(source, L"/fresh.bin"); });
-        while (QFileInfo(m_server->PathOf("fresh.bin")).size() == 0)
+        while (QFileInfo(m_server->PathOf("fresh.bin")).size() == 0 && !upload.IsDone())
             std::this_thread::yield();
         m_server->EndSessions();
         EXPECT_EQ(upload.Result(), 0);
@@ -155,7 +158,7 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     {
         CInBackground download(
             [&] { return m_client->Transfer(W(LocalPath("new.bin")), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
-        while (QFileInfo(LocalPath("new.bin")).size() == 0)
+        while (QFileInfo(LocalPath("new.bin")).size() == 0 && !download.IsDone())
             std::this_thread::yield();
         SetStopRequested(true);
         EXPECT_EQ(download.Result(), 0);
