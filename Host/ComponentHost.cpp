@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -191,20 +192,32 @@ bool CComponentHost::RequestQuit()
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !m_host.Documents().Save(document)))
             return false;
     }
-    // The components go from the main loop, never from inside a call into one of them.
+    StopFromMainLoop();
+    return true;
+}
+
+void CComponentHost::StopFromMainLoop()
+{
+    // The components go from the main loop, never from inside a call into one of them: a dialog or menu that one of
+    // them runs has an event loop of its own, so they are closed first and the stop waits until their loops ended.
     QTimer::singleShot(0, &m_host, [this] {
         if (m_stopped)
             return;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-                dialog->reject();
+        if (QThread::currentThread()->loopLevel() > 1) {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+            StopFromMainLoop();
+            return;
         }
         Stop();
         m_host.Documents().CloseAll(false);
         m_host.MainFrame().hide();
         QCoreApplication::quit();
     });
-    return true;
 }
 
 void CComponentHost::Stop()

@@ -73,6 +73,8 @@ public:
     bool IsStopped() const { return m_stopped; }
 
 private:
+    void StopFromMainLoop();
+
     CHostApplication& m_host;
     std::vector<std::unique_ptr<QB::SDK::ILoadedComponent>> m_components;
     bool m_started = false;

@@ -170,6 +170,21 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     const qint64 partial = QFileInfo(LocalPath("new.bin")).size();
     EXPECT_GT(partial, 0);
     EXPECT_LT(partial, big.size());
+
+    // And the other way, where what has arrived stays on the server.
+    batch = 0;
+    const QString source = WriteLocal("source.bin", big);
+    {
+        CInBackground upload([&] { return m_client->Transfer(W(source), L"/up.bin", 0, 0, 0, 1, &batch, 0); });
+        while (QFileInfo(m_server->PathOf("up.bin")).size() == 0 && !upload.IsDone())
+            std::this_thread::yield();
+        SetStopRequested(true);
+        EXPECT_EQ(upload.Result(), 0);
+    }
+    SetStopRequested(false);
+    EXPECT_EQ(batch, -1);
+    EXPECT_TRUE(WasLogged(L"Upload file was canceled by user", -1));
+    EXPECT_LT(QFileInfo(m_server->PathOf("up.bin")).size(), big.size());
     // The connection serves on.
     EXPECT_EQ(Upload(WriteLocal("small.txt", "small"), L"/small.txt"), 1);
 }
@@ -258,4 +273,19 @@ TEST_F(ConnectedSftpTest, AFolderIsConfirmedOnceAndThenEmptiedWithoutQuestions)
     EXPECT_EQ(FromWorker([&] { return m_client->DeleteEntry(L"/doomed", 1, 1, &batch); }), 1);
     EXPECT_FALSE(m_server->Exists("doomed"));
     EXPECT_EQ(clicker.Clicks(), 1);
+}
+
+TEST_F(ConnectedSftpTest, APermissionChangeFromTheGuiThreadWaitsForARunningTransfer)
+{
+    const QByteArray big = SomeBytes(16 << 20);
+    m_server->Write("big.bin", big);
+    m_server->Write("other.txt", "o");
+    CInBackground download([&] { return Download(LocalPath("big.bin"), L"/big.bin"); });
+    while (!QFileInfo::exists(LocalPath("big.bin")) && !download.IsDone())
+        std::this_thread::yield();
+    EXPECT_EQ(m_client->ChangeMode(L"/other.txt", 600, 0), 1);
+    EXPECT_EQ(download.Result(), 1);
+    EXPECT_EQ(ReadLocal("big.bin"), big);
+    // The owner, group and others, without what Qt adds for the present user.
+    EXPECT_EQ(QFileInfo(m_server->PathOf("other.txt")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -149,9 +149,11 @@ TEST_F(LocalTreeOperations, ATemplateThatCannotBeWrittenIsReported)
 
 TEST_F(LocalTreeOperations, OpeningAFolderShowsItInTheFileManager)
 {
-    // The file manager of this test writes down the arguments that it was given, one a line.
+    // The file manager of this test writes down the arguments that it was given, one a line, and only then shows the
+    // list under its final name.
     const QString bin = QPath("../bin");
-    Write("../bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+    Write("../bin/xdg-open",
+          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
     QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", (bin + ":" + qgetenv("PATH")).toLocal8Bit());
     QDir().mkpath(QPath("a b; $(touch pwned)"));
