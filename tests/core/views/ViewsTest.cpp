@@ -329,3 +329,14 @@ TEST_F(CViewsTest, CommandIdsActOnTheSelection)
     m_component->OnCommand(0);
     m_component->OnCommand(kLastCommandId + 1);
 }
+
+TEST_F(CViewsTest, TheTablesExpandIndicatorOpensTheFolder)
+{
+    ShowInTable(L"/C/site");
+    QTreeWidgetItem* img = RowOf(Table(), L"/C/site/img");
+    const QRect rect = Table().visualItemRect(img);
+    QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Table().indentation() / 2, rect.center().y()));
+    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
+    EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
+}
