@@ -157,6 +157,13 @@ SBenchLine PeakMemoryLine(const QString& name, double ours, double reference, do
             extra < maxExtra};
 }
 
+SBenchLine Unjudged(SBenchLine line)
+{
+    line.limit = "none";
+    line.judged = false;
+    return line;
+}
+
 double HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -181,6 +188,18 @@ double PeakMemory()
     const double peak = StatusField("VmHWM:");
     Check(peak > 0, "the peak of the resident set cannot be read");
     return peak;
+}
+
+double MeasureTransfer(STransferRuns& runs, const std::function<void()>& transfer, const std::function<void()>& check)
+{
+    const double resident = StartPeakMemory();
+    const double start = Now();
+    transfer();
+    const double elapsed = Now() - start;
+    runs.peakRise.push_back(PeakMemory() - resident);
+    runs.seconds.push_back(elapsed);
+    check();
+    return elapsed;
 }
 
 void WriteSampleFile(const QString& path, qint64 size, quint32 seed)

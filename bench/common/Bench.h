@@ -66,6 +66,9 @@ SBenchLine SpeedLine(const QString& name, double ours, double reference, double 
 /// beyond the reference.
 SBenchLine PeakMemoryLine(const QString& name, double ours, double reference, double maxExtra);
 
+/// The same line printed for comparison only, without a limit.
+SBenchLine Unjudged(SBenchLine line);
+
 QString FormatSeconds(double seconds);
 QString FormatBytes(double bytes);
 
@@ -75,6 +78,15 @@ double HeapInUse();
 double StartPeakMemory();
 /// The peak of the resident set since StartPeakMemory.
 double PeakMemory();
+
+/// What each run of one kind of transfer took, and by how much it raised the peak of the resident set.
+struct STransferRuns {
+    std::vector<double> seconds;
+    std::vector<double> peakRise;
+};
+
+/// Runs the transfer, notes its time and rise of the peak in runs, then checks its result; returns the seconds.
+double MeasureTransfer(STransferRuns& runs, const std::function<void()>& transfer, const std::function<void()>& check);
 
 /// Writes a file of that many bytes that no compression shrinks, the same for the same seed.
 void WriteSampleFile(const QString& path, qint64 size, quint32 seed);

@@ -96,23 +96,6 @@ void BareCurlTransfer(const CFtpTestServer& server, const QString& local, const 
 }
 
 /// What one transfer took, and by how much it raised the peak of the resident set.
-struct STransferRun {
-    std::vector<double> seconds;
-    std::vector<double> peakRise;
-};
-
-double Measure(STransferRun& run, const std::function<void()>& transfer, const std::function<void()>& check)
-{
-    const double resident = StartPeakMemory();
-    const double start = Now();
-    transfer();
-    const double elapsed = Now() - start;
-    run.peakRise.push_back(PeakMemory() - resident);
-    run.seconds.push_back(elapsed);
-    check();
-    return elapsed;
-}
-
 void RunTransfers(CBenchReport& report)
 {
     CFtpTestServer server(EFtpServer::Proftpd, Value::kStandard);
@@ -126,7 +109,7 @@ void RunTransfers(CBenchReport& report)
     const std::wstring uploaded = server.RemotePath("uploaded.bin");
     COurClient client(server);
 
-    STransferRun oursDown, bareDown, oursUp, bareUp;
+    STransferRuns oursDown, bareDown, oursUp, bareUp;
     const auto downloaded = [&] {
         CheckSameBytes(source, target, "download");
         QFile::remove(target);
@@ -138,23 +121,23 @@ void RunTransfers(CBenchReport& report)
     InterleavedMedians(kTransferRounds,
                        {
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    oursDown, [&] { client.Download(target, served); }, downloaded);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    bareDown, [&] { BareCurlTransfer(server, target, served, true); }, downloaded);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    oursUp, [&] { client.Upload(source, uploaded); }, upload);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    bareUp, [&] { BareCurlTransfer(server, source, uploaded, false); }, upload);
                            },
                        });
-    const auto speed = [](const STransferRun& run) { return kTransferBytes / Median(run.seconds); };
+    const auto speed = [](const STransferRuns& run) { return kTransferBytes / Median(run.seconds); };
     report.Print(SpeedLine("ftp: download 256 MiB vs bare libcurl", speed(oursDown), speed(bareDown), 0.9));
     report.Print(PeakMemoryLine("ftp: download peak memory vs bare libcurl", Largest(oursDown.peakRise),
                                 Largest(bareDown.peakRise), kMaxExtraPeak));

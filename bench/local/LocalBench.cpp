@@ -60,13 +60,6 @@ double ChildrenTest(const CLocalFileItem& parent)
     return elapsed;
 }
 
-SBenchLine Unjudged(SBenchLine line)
-{
-    line.limit = "none";
-    line.judged = false;
-    return line;
-}
-
 } // namespace
 
 void RunBench(CBenchReport& report)

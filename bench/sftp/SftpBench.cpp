@@ -170,23 +170,6 @@ void OpenSshTransfer(const CSshServer& server, const QString& local, const QStri
           "OpenSSH's sftp failed: " + QString::fromLocal8Bit(sftp.readAll()).trimmed());
 }
 
-struct STransferRun {
-    std::vector<double> seconds;
-    std::vector<double> peakRise;
-};
-
-double Measure(STransferRun& run, const std::function<void()>& transfer, const std::function<void()>& check)
-{
-    const double resident = StartPeakMemory();
-    const double start = Now();
-    transfer();
-    const double elapsed = Now() - start;
-    run.peakRise.push_back(PeakMemory() - resident);
-    run.seconds.push_back(elapsed);
-    check();
-    return elapsed;
-}
-
 void RunTransfers(CBenchReport& report)
 {
     CSshServer server;
@@ -209,50 +192,45 @@ void RunTransfers(CBenchReport& report)
         CheckSameBytes(source, server.PathOf(kUploaded), "upload");
         QFile::remove(server.PathOf(kUploaded));
     };
-    STransferRun oursDown, bareDown, openSshDown, oursUp, bareUp, openSshUp;
+    STransferRuns oursDown, bareDown, openSshDown, oursUp, bareUp, openSshUp;
     InterleavedMedians(kRounds,
                        {
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    oursDown, [&] { ours.Transfer(target, kServed, true); }, downloaded);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    bareDown, [&] { bare.Download(target, kServed); }, downloaded);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    openSshDown, [&] { OpenSshTransfer(server, target, kServed, true); }, downloaded);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    oursUp, [&] { ours.Transfer(source, kUploaded, false); }, uploaded);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    bareUp, [&] { bare.Upload(source, kUploaded); }, uploaded);
                            },
                            [&] {
-                               return Measure(
+                               return MeasureTransfer(
                                    openSshUp, [&] { OpenSshTransfer(server, source, kUploaded, false); }, uploaded);
                            },
                        });
 
-    const auto speed = [](const STransferRun& run) { return kTransferBytes / Median(run.seconds); };
-    const auto beside = [&](const QString& name, const STransferRun& run, const STransferRun& openSsh) {
-        SBenchLine line = SpeedLine(name, speed(run), speed(openSsh), 0);
-        line.limit = "none";
-        line.judged = false;
-        return line;
-    };
+    const auto speed = [](const STransferRuns& run) { return kTransferBytes / Median(run.seconds); };
     report.Print(SpeedLine("sftp: download 256 MiB vs bare libssh", speed(oursDown), speed(bareDown), 0.9));
     report.Print(PeakMemoryLine("sftp: download peak memory vs bare libssh", Largest(oursDown.peakRise),
                                 Largest(bareDown.peakRise), kMaxExtraPeak));
-    report.Print(beside("sftp: download 256 MiB vs OpenSSH's sftp", oursDown, openSshDown));
+    report.Print(
+        Unjudged(SpeedLine("sftp: download 256 MiB vs OpenSSH's sftp", speed(oursDown), speed(openSshDown), 0)));
     report.Print(SpeedLine("sftp: upload 256 MiB vs bare libssh", speed(oursUp), speed(bareUp), 0.9));
     report.Print(PeakMemoryLine("sftp: upload peak memory vs bare libssh", Largest(oursUp.peakRise),
                                 Largest(bareUp.peakRise), kMaxExtraPeak));
-    report.Print(beside("sftp: upload 256 MiB vs OpenSSH's sftp", oursUp, openSshUp));
+    report.Print(Unjudged(SpeedLine("sftp: upload 256 MiB vs OpenSSH's sftp", speed(oursUp), speed(openSshUp), 0)));
 }
 
 } // namespace
