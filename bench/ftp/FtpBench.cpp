@@ -82,6 +82,9 @@ void BareCurlTransfer(const CFtpTestServer& server, const QString& local, const 
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_USERPWD, login.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    // The client's way through the protocol: passive without EPSV, and the path from the root in one go.
+    curl_easy_setopt(curl.get(), CURLOPT_FTP_USE_EPSV, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     // Without callbacks of its own, libcurl writes and reads the FILE with fwrite and fread.
     if (download) {
         curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file.get());
