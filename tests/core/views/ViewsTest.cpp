@@ -340,3 +340,16 @@ TEST_F(CViewsTest, TheTablesExpandIndicatorOpensTheFolder)
     EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
     EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
 }
+
+TEST_F(CViewsTest, NewEntriesOfACollapsedFolderTakeTheirSortedPlaces)
+{
+    ExpandInTree(L"/C/site");
+    QTreeWidgetItem* site = RowOf(Tree(), L"/C/site");
+    site->setExpanded(false);
+    m_local->Entry(L"/C/site")->Add(L"b0.txt", false, 1, Day(1));
+    m_local->Entry(L"/C/site")->Add(L"d", true, 0, Day(1));
+    Node(L"/C/site")->RefreshItem();
+    EXPECT_FALSE(RowOf(Tree(), L"/C/site")->isExpanded());
+    EXPECT_EQ(Texts(Tree(), RowOf(Tree(), L"/C/site")),
+              (QStringList{"css", "d", "img", "a.TXT", "b.txt", "b0.txt", "c.log"}));
+}

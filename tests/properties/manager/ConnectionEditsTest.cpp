@@ -169,3 +169,38 @@ TEST_F(ConnectionEdits, TheDialogsValuesRenameTheConnectionEverywhere)
     EXPECT_EQ(Stored(Key::kConnectionName), L"Renamed site");
     EXPECT_EQ(Stored(Key::kUserName), L"other");
 }
+
+TEST_F(ConnectionEdits, ANameThatAnotherConnectionHasIsRefusedOnceAndNotSaved)
+{
+    StopComponent();
+    CConnectionRecord first = m_server->Record();
+    first.SetProperty(Key::kConnectionName, L"first");
+    first.SetProperty(Key::kLocalFolder, m_local.path().toStdWString());
+    CConnectionRecord second = first;
+    second.SetProperty(Key::kConnectionName, L"second");
+    StartComponent({first, second});
+    CFSTreeItem* root = ConnectionRoot(L"first");
+    ASSERT_NE(root, nullptr);
+    Component().GetFBView()->SelectItem(root, 0);
+    root->ShowProperties();
+    ASSERT_EQ(Shown(L"ftp:con_name"), L"first");
+    const std::wstring storedBefore = Stored(Key::kConnectionName);
+
+    QStringList warnings;
+    CDialogDriver driver([&](QDialog& dialog) {
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        warnings << box.text();
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    CConnectionRecord edited = first;
+    edited.SetProperty(Key::kConnectionName, L"second");
+    edited.SetProperty(Key::kUserName, L"changed");
+    Component().GetPropertyManager()->SetConnectionValues(&edited);
+
+    EXPECT_EQ(warnings, QStringList("The connection with the same name already exists"));
+    EXPECT_EQ(ConnectionRoot(L"first")->GetName(), L"first");
+    EXPECT_NE(ConnectionRoot(L"second"), nullptr);
+    EXPECT_EQ(ConnectionManager(L"first")->GetConnection()->GetProperty(Key::kConnectionName), L"first");
+    EXPECT_TRUE(WaitFor([&] { return Shown(L"ftp:con_name") == L"first"; }));
+    EXPECT_EQ(Stored(Key::kConnectionName), storedBefore);
+}
