@@ -1,6 +1,7 @@
 #include "Components/ServersFS.h"
 
 #include "Components/FTPEditConnectionDlg.h"
+#include "Components/FTPFS/FTPFS.h"
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Common/MessageBoxes.h"
@@ -153,6 +154,10 @@ void CServersFS::SaveConnections()
 void CServersFS::RemoveConnection(ITreeItem* connectionRoot)
 {
     NotNull(connectionRoot);
+    // The record goes now, while the connection's worker may still be busy: it must not reach the record again.
+    if (auto* node = dynamic_cast<CFSTreeItem*>(connectionRoot))
+        if (auto* connection = dynamic_cast<CFTPFS*>(node->GetFSManager()->GetFS()))
+            connection->Detach();
     m_configurations.RemoveConfig(connectionRoot->GetName());
     SaveConnections();
 }

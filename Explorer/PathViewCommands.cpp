@@ -282,15 +282,22 @@ void CPathView::OnPVMenuPaste()
     std::vector<std::wstring> paths;
     std::vector<ITreeItem*> known;
     LocalDisk().GetClipboardFiles(paths, known);
-    std::vector<CFSTreeItem*> alive = targets.Alive();
+    // Uploads and copies may ask questions, and a question runs the event loop: the copied nodes are looked up again
+    // for each target, and one that has gone meanwhile is passed as null, which the paste refuses with a warning.
+    std::vector<CItemHandle> copied;
+    for (ITreeItem* item : known)
+        copied.push_back(MakeItemHandle(item));
+    const std::vector<CFSTreeItem*> alive = targets.Alive();
     if (alive.empty())
         return;
     alive.front()->GetFSManager()->SetBatchStart();
-    for (CFSTreeItem* target : alive)
-        target->GetFSManager()->UploadFiles(target, paths);
-    // An upload may ask questions, and a question runs the event loop.
-    for (CFSTreeItem* target : targets.Alive())
-        target->Paste(known);
+    targets.ForEach([&](CFSTreeItem* target) { target->GetFSManager()->UploadFiles(target, paths); });
+    targets.ForEach([&](CFSTreeItem* target) {
+        std::vector<ITreeItem*> sources;
+        for (const CItemHandle& handle : copied)
+            sources.push_back(handle.Get());
+        target->Paste(sources);
+    });
 }
 
 void CPathView::OnPVMenuUploadFolderToFolder()

@@ -15,6 +15,10 @@
 #include "SDK/DocumentManager.h"
 #include "SDK/MainFrame.h"
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
 using namespace QB::Explorer;
 
 namespace {
@@ -140,9 +144,12 @@ SSortKey CPathView::GetSortKey(ITreeItem* item) const
     case BySize:
         key.size = manager->GetSize(node);
         break;
-    case ByDate:
-        manager->GetModified(key.modified, node);
+    case ByDate: {
+        QDateTime modified;
+        manager->GetModified(modified, node);
+        key.modified = modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         break;
+    }
     default:
         break;
     }
@@ -162,7 +169,7 @@ int CPathView::CompareSortKeys(const SSortKey& a, const SSortKey& b) const
         result = Sign(a.size, b.size);
         break;
     case ByDate:
-        result = a.modified < b.modified ? -1 : (b.modified < a.modified ? 1 : 0);
+        result = Sign(a.modified, b.modified);
         break;
     default:
         break;
@@ -248,7 +255,10 @@ QMenu* CPathView::ProcessContextMenu(std::vector<ITreeItem*>& items, QWidget* wi
     CItemGroups groups(items);
     if (groups.GetCount() != 1)
         return nullptr;
-    return groups.GetManager(0)->GetContextMenu(items, widget, point);
+    // A row that shows no node is left out of the selection, as the grouping leaves it out.
+    std::vector<ITreeItem*> nodes;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(nodes), [](ITreeItem* item) { return item; });
+    return groups.GetManager(0)->GetContextMenu(nodes, widget, point);
 }
 
 QMenu* CPathView::ProcessNoItemContextMenu(ITreeItem* item, QWidget* widget, const QPoint& point)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -115,8 +116,10 @@ CHostApplication::CHostApplication(int& argc, char** argv, const SHostOptions& o
             m_documents->Close(document, true);
     });
     close->setShortcut(QKeySequence::Close);
-    file->addSeparator();
+    QAction* beforeQuit = file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"), m_mainFrame.get(), &QWidget::close);
+    beforeQuit->setProperty(kStaysLast, true);
+    quit->setProperty(kStaysLast, true);
     quit->setShortcut(QKeySequence::Quit);
     quit->setObjectName("QuitAction");
 
@@ -131,6 +134,12 @@ CHostApplication::CHostApplication(int& argc, char** argv, const SHostOptions& o
             m_findInFiles->FindInFolder(folder.toStdWString());
     });
     tools->addAction(tr("P&roperties"), this, [this] { m_propertyGrid->ShowOptions(0); });
+
+    connect(m_documents->Tabs(), &QTabWidget::currentChanged, this, [this] {
+        const CTextDocument* active = m_documents->Active();
+        m_mainFrame->setWindowTitle(active ? QString("%1 - Quillbrook").arg(QFileInfo(active->Path()).fileName())
+                                           : QString("Quillbrook"));
+    });
 
     // The editor tabs' own menu, which the component extends.
     QTabBar* tabBar = m_documents->Tabs()->tabBar();

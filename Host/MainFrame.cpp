@@ -151,8 +151,20 @@ void CMainFrame::RestoreLayout(ISettingsStore& settings)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     const QByteArray state = read(kState);
-    if (!state.isEmpty())
+    if (!state.isEmpty()) {
         restoreState(state);
+        return;
+    }
+    // The first run: the side panels get room for a tree and for property values.
+    QList<QDockWidget*> sides;
+    QList<int> widths;
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (dockWidgetArea(dock) == Qt::LeftDockWidgetArea || dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
+            sides << dock;
+            widths << 320;
+        }
+    }
+    resizeDocks(sides, widths, Qt::Horizontal);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

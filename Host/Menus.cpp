@@ -1,9 +1,9 @@
 #include "Host/Menus.h"
 
 #include "SDK/Command.h"
-#include "SDK/Exception.h"
 #include "SDK/ImageList.h"
 
+#include "Host/Guard.h"
 #include "Host/HostApplication.h"
 
 #include <QApplication>
@@ -84,7 +84,9 @@ void CCommandAction::UpdateState()
         return;
     setEnabled(true);
     CActionUI ui(*this);
-    m_command->OnUpdateCommandUI(&ui);
+    // A command that cannot tell its state is not offered.
+    if (!CallGuarded([&] { m_command->OnUpdateCommandUI(&ui); }).isEmpty())
+        setEnabled(false);
 }
 
 void CCommandAction::StopCommands()
@@ -96,14 +98,10 @@ void CCommandAction::Run()
 {
     if (!IsLive())
         return;
-    // An exception must not reach Qt's event loop; the component shows its own errors, so this is the last guard.
-    try {
-        m_command->OnCommand();
-    } catch (const QB::Base::CException& error) {
-        ShowCommandError(QString::fromStdWString(error.GetMessage()));
-    } catch (const std::exception& error) {
-        ShowCommandError(QString::fromLocal8Bit(error.what()));
-    }
+    // The component shows its own errors, so this is the last guard.
+    const QString error = CallGuarded([this] { m_command->OnCommand(); });
+    if (!error.isEmpty())
+        ShowCommandError(error);
 }
 
 void UpdateCommandStates(QWidget* widget)
@@ -177,11 +175,19 @@ CMenu* CMenu::Wrap(QMenu* menu)
 
 void CMenu::Insert(QAction* action, int position)
 {
-    const QList<QAction*> actions = m_widget->actions();
-    if (position < 0 || position >= actions.size())
-        m_widget->addAction(action);
-    else
+    QList<QAction*> actions = m_widget->actions();
+    // The host's closing group (Quit and the separator above it) stays at the end of its menu.
+    int end = static_cast<int>(actions.size());
+    while (end > 0 && actions[end - 1]->property(kStaysLast).toBool())
+        --end;
+    if (position < 0 || position >= end) {
+        if (end == actions.size())
+            m_widget->addAction(action);
+        else
+            m_widget->insertAction(actions[end], action);
+    } else {
         m_widget->insertAction(actions[position], action);
+    }
 }
 
 QMenu* CMenu::FindSubMenu(const QString& caption) const

@@ -37,6 +37,9 @@ private:
     int m_generation;
 };
 
+/// The property of the host's own last entries of a menu, which entries added at the end go before.
+constexpr char kStaysLast[] = "qbStaysLast";
+
 /// Asks every command action of the widget for its state.
 void UpdateCommandStates(QWidget* widget);
 

@@ -1,8 +1,14 @@
 #include "Host/Preferences.h"
 
+#include "Host/Guard.h"
 #include "Host/SettingsStore.h"
 
+#include "SDK/Application.h"
+#include "SDK/MainFrame.h"
+#include "SDK/OutputPane.h"
+
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,7 +68,8 @@ void CPreferenceVariable::SetBool(bool value, int scope, int flags)
 void CPreferenceVariable::SetPassword(int isPassword)
 {
     m_password = isPassword != 0;
-    m_kind = EEditorKind::Password;
+    if (m_password)
+        m_kind = EEditorKind::Password;
 }
 
 void CPreferenceVariable::SetList(const std::vector<std::wstring>& choices, int allowOtherText)
@@ -79,9 +86,13 @@ void CPreferenceVariable::SetFolderChooser(int /*flags*/)
     m_kind = EEditorKind::FolderChooser;
 }
 
-void CPreferenceVariable::SetPasswordChar(int /*character*/)
+void CPreferenceVariable::SetPasswordChar(int character)
 {
-    m_kind = EEditorKind::Password;
+    // The editor masks with its own character; none means a plain text again.
+    if (character != 0)
+        m_kind = EEditorKind::Password;
+    else if (m_kind == EEditorKind::Password && !m_password)
+        m_kind = EEditorKind::Text;
 }
 
 void CPreferenceVariable::SetFileChooser(const std::wstring& filterName, const std::wstring& pattern)
@@ -98,8 +109,14 @@ void CPreferenceVariable::SetDescription(const std::wstring& description, int ab
 
 void CPreferenceVariable::SetByUser(const QString& value)
 {
-    if (QString::fromStdWString(GetString()) != value)
-        SetString(value.toStdWString(), 0, 0);
+    if (QString::fromStdWString(GetString()) == value)
+        return;
+    // This runs in a slot of an editor, where an exception of a listener would end the program.
+    const QString error = CallGuarded([&] { SetString(value.toStdWString(), 0, 0); });
+    if (error.isEmpty())
+        return;
+    if (auto* host = dynamic_cast<IApplication*>(QCoreApplication::instance()))
+        host->GetMainFrame()->GetOutputPane()->AddMessage(error.toStdWString(), LevelError);
 }
 
 void CPreferencePage::SetCaption(int group, const std::wstring& caption)

@@ -27,6 +27,8 @@ QString ValueOf(CPreferenceVariable* variable)
 QLineEdit* MakeLineEdit(CPreferenceVariable* variable, QWidget* parent)
 {
     auto* edit = new QLineEdit(ValueOf(variable), parent);
+    // A long value shows its beginning, as a path or a size is read from there.
+    edit->setCursorPosition(0);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [variable, edit] {
         if (edit->isModified()) {
             edit->setModified(false);
@@ -70,12 +72,11 @@ void ShowValue(QWidget* editor, CPreferenceVariable* variable)
     } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         const QSignalBlocker block(combo);
         combo->setCurrentText(value);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        if (!edit->hasFocus() || !edit->isModified())
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor); edit || (edit = editor->findChild<QLineEdit*>())) {
+        if (!edit->hasFocus() || !edit->isModified()) {
             edit->setText(value);
-    } else if (auto* edit = editor->findChild<QLineEdit*>()) {
-        if (!edit->hasFocus() || !edit->isModified())
-            edit->setText(value);
+            edit->setCursorPosition(0);
+        }
     }
 }
 

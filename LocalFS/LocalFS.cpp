@@ -22,8 +22,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 
-#include <fstream>
-
 using QB::Explorer::CAbstractData;
 
 namespace {
@@ -52,6 +50,13 @@ public:
 private:
     std::vector<CItemGuard> m_guards;
 };
+
+/// The folder as the part before a separator and a name: without its separators at the end, also for the root "/".
+std::wstring FolderBeforeName(const std::wstring& folder)
+{
+    const std::wstring joined = Platform().Join(folder, L"");
+    return joined.substr(0, joined.size() - 1);
+}
 
 } // namespace
 
@@ -127,20 +132,24 @@ std::wstring CLocalFS::GetFullPath(CAbstractData* item)
 
 qint64 CLocalFS::GetSize(CAbstractData* item)
 {
+    // One look at the disk per entry: sorting a large folder asks this of every row.
     const std::wstring path = GetFullPath(item);
-    return path.empty() || !Info(path).exists() ? -1 : Info(path).size();
+    const QFileInfo info = Info(path);
+    return path.empty() || !info.exists() ? -1 : info.size();
 }
 
 void CLocalFS::GetCreated(QDateTime& out, CAbstractData* item)
 {
     const std::wstring path = GetFullPath(item);
-    out = !path.empty() && Info(path).exists() ? CreationTime(Info(path)) : QDateTime();
+    const QFileInfo info = Info(path);
+    out = !path.empty() && info.exists() ? CreationTime(info) : QDateTime();
 }
 
 void CLocalFS::GetModified(QDateTime& out, CAbstractData* item)
 {
     const std::wstring path = GetFullPath(item);
-    out = !path.empty() && Info(path).exists() ? Info(path).lastModified() : QDateTime();
+    const QFileInfo info = Info(path);
+    out = !path.empty() && info.exists() ? info.lastModified() : QDateTime();
 }
 
 std::wstring CLocalFS::GetDocumentURL(CAbstractData* item)
@@ -229,11 +238,17 @@ void CLocalFS::CreateFileFromTemplate(CAbstractData* folder, const std::wstring&
         ShowWarning(L"Cannot create " + name);
         return;
     }
-    std::ofstream stream(ToEncoded8Bit(candidate, kLocal8Bit), std::ios::binary | std::ios::trunc);
-    stream << ToEncoded8Bit(text, kLocal8Bit);
-    stream.close();
+    // The text is stored in the local 8-bit encoding, but the path is the file system's own: a path converted to that
+    // encoding could name another file.
+    const std::string bytes = ToEncoded8Bit(text, kLocal8Bit);
+    QFile file(ToQString(candidate));
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+        file.flush();
+    file.close();
     // A file that would hold less than the template is no new file from it.
-    if (!stream) {
+    if (!written || file.error() != QFileDevice::NoError) {
         QFile::remove(ToQString(candidate));
         ShowWarning(L"Cannot create " + name);
         RefreshItems(folder, 0);
@@ -301,7 +316,7 @@ void CLocalFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
     const auto resume = qScopeGuard([&] { Watcher().ResumePaths(watched); });
     int batchAnswer = 0;
     if (!localPaths.empty())
-        LocalDisk().CopyPaths(localPaths, Platform().WithoutTrailingSeparators(targetPath), true, &batchAnswer);
+        LocalDisk().CopyPaths(localPaths, FolderBeforeName(targetPath), true, &batchAnswer);
     bool first = true;
     for (CFSTreeItem* node : foreignNodes) {
         if (!node->IsInTree() || !CNodesKept::InTree(targetFolder))
@@ -332,7 +347,7 @@ void CLocalFS::PasteFiles(CAbstractData* folder, const std::vector<std::wstring>
     Watcher().SuspendPaths(paths);
     const auto resume = qScopeGuard([&] { Watcher().ResumePaths(paths); });
     int batchAnswer = 0;
-    LocalDisk().CopyPaths(paths, Platform().WithoutTrailingSeparators(folderPath), true, &batchAnswer);
+    LocalDisk().CopyPaths(paths, FolderBeforeName(folderPath), true, &batchAnswer);
     if (CNodesKept::InTree(folder))
         RefreshItems(folder, 0);
 }

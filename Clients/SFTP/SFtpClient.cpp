@@ -297,8 +297,12 @@ void CSFtpClient::LogSshError(const std::wstring& path)
 
 void CSFtpClient::LogSshText(const std::wstring& text, const std::wstring& path)
 {
-    // The sftp layer may say only that its channel has ended, when the session has gone with it.
-    const bool sessionGone = CClientBase::IsConnected(0) && m_ssh && !ssh_is_connected(m_ssh.get());
+    // The sftp layer may say only that its channel has ended: when the session has gone with it, or when the server
+    // has ended its SFTP subsystem alone, nothing more can be done on this connection either.
+    const bool sessionGone =
+        CClientBase::IsConnected(0) && m_ssh &&
+        (!ssh_is_connected(m_ssh.get()) ||
+         (m_sftp && (ssh_channel_is_closed(m_sftp->channel) || ssh_channel_is_eof(m_sftp->channel))));
     if (!IsConnectionLostText(text) && !sessionGone) {
         LogError(text, path);
         return;

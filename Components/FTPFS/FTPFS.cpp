@@ -107,17 +107,24 @@ CFTPFS::~CFTPFS()
     m_application->GetStopHoldManager()->RemoveStopHoldReason(&m_transferReason);
 }
 
-void CFTPFS::Release()
+void CFTPFS::Detach()
 {
-    m_releasing = true;
+    if (m_releasing.exchange(true))
+        return;
     if (CPathView* explorer = GetFSManager()->GetExplorer())
         if (IPVThreadManager* threads = explorer->GetThreadManager())
             static_cast<CPVThreadManager*>(threads)->Unregister(this);
     Stop();
-    // The worker may be waiting for the GUI thread, for a question, for the network or for another connection. Each
-    // of these waits ends: the blocking calls are dropped, the client gives up, and the worker's own waits look at
-    // the releasing flag.
+    // From here on the worker reaches nothing of the GUI thread: its hops and results are dropped, the client gives
+    // up its network waits and its questions, and its own waits look at the releasing flag.
     m_client->Abandon();
+    m_hop.Close();
+    DropBlockingCalls(*this);
+}
+
+void CFTPFS::Release()
+{
+    Detach();
     m_hop.Join(*m_thread, [this] {
         DropBlockingCalls(*this);
         m_client->Abandon();
@@ -555,6 +562,8 @@ std::wstring CFTPFS::NormalizeWithLeadingChar(const std::wstring& text, wchar_t 
 
 void CFTPFS::OnDoItemRefresh(CFSTreeItem* node, int expand)
 {
+    if (m_releasing)
+        return;
     RunUserAction([&] {
         node->RefreshItem();
         if (expand)
@@ -564,6 +573,8 @@ void CFTPFS::OnDoItemRefresh(CFSTreeItem* node, int expand)
 
 void CFTPFS::OnDoItemsRefresh(CAbstractData* folder, CAbstractItems* items, int recursive)
 {
+    if (m_releasing)
+        return;
     RunUserAction([&] { OnItemsRefresh(folder, *items, recursive); });
 }
 
@@ -574,15 +585,21 @@ void CFTPFS::RestoreCursor()
 
 void CFTPFS::OnDoItemRenamed(CAbstractData* item, std::wstring name, int relist)
 {
+    if (m_releasing)
+        return;
     RunUserAction([&] { OnItemRenamed(item, name, relist); });
 }
 
 void CFTPFS::OnDoItemsDeleted(CAbstractItems* items)
 {
+    if (m_releasing)
+        return;
     RunUserAction([&] { OnItemsDeleted(*items); });
 }
 
 void CFTPFS::OnDoItemCreateNew(CAbstractData* folder, std::wstring name, int isFolder)
 {
+    if (m_releasing)
+        return;
     RunUserAction([&] { OnItemCreateNew(folder, name, isFolder); });
 }

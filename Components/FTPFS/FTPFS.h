@@ -95,6 +95,9 @@ public:
     void GetIcon(QIcon& out, QB::Explorer::CAbstractData* item) override;
     /// Stops the worker, waits for its end and destroys the file system.
     void Release() override;
+    /// Cuts the worker off from the GUI thread, the record and the tree, without waiting for it: the connection is
+    /// being removed, and its record goes before the file system does. GUI thread.
+    void Detach();
     QB::Explorer::CAbstractData* CreateData(const std::wstring& path) override;
     std::wstring GetFullPath(QB::Explorer::CAbstractData* item) override;
     qint64 GetSize(QB::Explorer::CAbstractData* item) override;

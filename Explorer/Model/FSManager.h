@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,8 @@ private:
     void ListNode(CFSTreeItem* node, int recursive);
     void MergeListing(CFSTreeItem* folder, CAbstractItems& fresh);
     void ReleaseIdleParkedNodes();
+    /// Lets go of the sub-manager of a connection whose root was deleted.
+    void ReleaseConnectionManager(CFSManager* connection);
     /// Parks the node when a command names it or something below it, else releases it.
     void LetGo(CFSTreeItem* node);
     /// The node's root was released: later reports of the file system find no node.
@@ -175,6 +178,8 @@ private:
     QB::Explorer::CAbstractFS* m_fs = nullptr;
     int m_batchStart = 0;
     bool m_rootReleased = false;
+    /// Expires with the manager, for work that was put off until later.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
 };
 
 /// True when the key is in the list. A null key, or a null entry met before the key, throws CNullException.

@@ -6,6 +6,8 @@
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/Model/ModelHub.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -247,6 +249,9 @@ void CFSManager::OnItemsDeleted(CAbstractItems& items)
     for (CAbstractData* data : items) {
         CFSTreeItem* node = NodeOf(data);
         if (node->IsRoot()) {
+            CFSManager* connection = node->GetFSManager();
+            CFSTreeItem* serversRoot = node->GetParentNode();
+            CFSManager* servers = serversRoot ? serversRoot->GetFSManager() : nullptr;
             // A connection root goes at once with everything below it; the rest of the list lay inside it.
             Events().OnRemoveItem(node);
             if (CFSTreeItem* parent = node->GetParentNode()) {
@@ -255,6 +260,18 @@ void CFSManager::OnItemsDeleted(CAbstractItems& items)
                 siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
             }
             node->Release();
+            // The connection's file system is on the stack that reported the deletion, so its worker is ended, and
+            // the sub-manager released, once that stack has unwound; a servers manager that is gone by then has
+            // released it already.
+            if (servers && servers != this) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [servers, connection, alive = std::weak_ptr<char>(servers->m_life)] {
+                        if (alive.lock())
+                            servers->ReleaseConnectionManager(connection);
+                    },
+                    Qt::QueuedConnection);
+            }
             return;
         }
         CFSTreeItem* parent = NotNull(node->GetParentNode());
@@ -322,4 +339,13 @@ void CFSManager::OnItemPropertyChanged(CAbstractData* data)
 {
     if (m_root)
         Events().OnChangeProperty(NodeOf(data));
+}
+
+void CFSManager::ReleaseConnectionManager(CFSManager* connection)
+{
+    const auto found = std::find(m_connectionManagers.begin(), m_connectionManagers.end(), connection);
+    if (found == m_connectionManagers.end())
+        return;
+    m_connectionManagers.erase(found);
+    connection->Release();
 }

@@ -89,13 +89,6 @@ const SRow kFTPFileRows[] = {
     {L"ftpfile:exec_by_others", L"Execute by others", kPermissions, false, EEditor::CheckBox},
 };
 
-/// The nine check boxes, for the places 1 to 9 of a permission text.
-const wchar_t* const kPermissionBoxes[] = {
-    L"ftpfile:read_by_owner",  L"ftpfile:write_by_owner",  L"ftpfile:exec_by_owner",
-    L"ftpfile:read_by_group",  L"ftpfile:write_by_group",  L"ftpfile:exec_by_group",
-    L"ftpfile:read_by_others", L"ftpfile:write_by_others", L"ftpfile:exec_by_others",
-};
-
 const SRow kLocalFileRows[] = {
     {L"ls:file:name", L"Name", kGeneral, true, EEditor::ReadOnly},
     {L"ls:file:type", L"Type", kGeneral, true, EEditor::ReadOnly},
@@ -191,6 +184,12 @@ std::wstring RemoteTime(const QDateTime& time)
 }
 
 } // namespace
+
+const wchar_t* const CPVPropertyManager::kPermissionBoxes[kPermissionPlaces] = {
+    L"ftpfile:read_by_owner",  L"ftpfile:write_by_owner",  L"ftpfile:exec_by_owner",
+    L"ftpfile:read_by_group",  L"ftpfile:write_by_group",  L"ftpfile:exec_by_group",
+    L"ftpfile:read_by_others", L"ftpfile:write_by_others", L"ftpfile:exec_by_others",
+};
 
 CPVPropertyManager::~CPVPropertyManager()
 {

@@ -105,6 +105,10 @@ private:
         bool m_wasBusy;
     };
 
+    static constexpr int kPermissionPlaces = 9;
+    /// The check boxes of the FTP file set, for the places 1 to 9 of a permission text.
+    static const wchar_t* const kPermissionBoxes[kPermissionPlaces];
+
     /// What the FTP file set shows of one remote entry.
     struct SRemoteEntry {
         std::wstring name;

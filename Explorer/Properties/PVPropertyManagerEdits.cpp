@@ -79,6 +79,8 @@ void CPVPropertyManager::OnVariableChanged(IPreferenceVariable* variable)
     IPropertySet* shown = HostApplication().GetPropertyGrid()->GetActivePropertySet();
     if (shown && shown == m_connectionSet)
         OnConnectionEdited(*variable);
+    else if (shown && shown == m_ftpFileSet)
+        OnPermissionEdited(*variable);
 }
 
 void CPVPropertyManager::OnConnectionEdited(IPreferenceVariable& variable)

@@ -76,7 +76,7 @@ CExplTreeCtrlItem* CExplTreeCtrl::Row(QTreeWidgetItem* row)
     return dynamic_cast<CExplTreeCtrlItem*>(row);
 }
 
-CExplTreeCtrlItem* CExplTreeCtrl::MakeRow(ITreeItem* node, int columns)
+CExplTreeCtrlItem* CExplTreeCtrl::MakeRow(ITreeItem* node)
 {
     auto* row = new CExplTreeCtrlItem(this, node);
     row->setText(0, ToQString(node->GetName()));
@@ -95,14 +95,13 @@ CExplTreeCtrlItem* CExplTreeCtrl::MakeRow(ITreeItem* node, int columns)
     if (node->GetParent() && node->IsFolder() && node->GetName() != kCreateNewName)
         flags |= Qt::ItemIsDropEnabled;
     row->setFlags(flags);
-    (void)columns;
     m_rows[node] = row;
     return row;
 }
 
 QTreeWidgetItem* CExplTreeCtrl::AddRow(QTreeWidgetItem* parent, ITreeItem* node)
 {
-    CExplTreeCtrlItem* row = MakeRow(node, 1);
+    CExplTreeCtrlItem* row = MakeRow(node);
     (parent ? parent : invisibleRootItem())->addChild(row);
     return row;
 }
@@ -116,7 +115,7 @@ void CExplTreeCtrl::AddRows(QTreeWidgetItem* parent, const std::vector<ITreeItem
     for (ITreeItem* node : nodes) {
         if (!node || m_rows.count(node))
             continue;
-        CExplTreeCtrlItem* row = MakeRow(node, 1);
+        CExplTreeCtrlItem* row = MakeRow(node);
         rows.append(row);
         pending.emplace_back(row, node);
     }
@@ -127,7 +126,7 @@ void CExplTreeCtrl::AddRows(QTreeWidgetItem* parent, const std::vector<ITreeItem
         for (ITreeItem* child : node->GetChildren()) {
             if (!child || m_rows.count(child))
                 continue;
-            CExplTreeCtrlItem* childRow = MakeRow(child, 1);
+            CExplTreeCtrlItem* childRow = MakeRow(child);
             children.append(childRow);
             pending.emplace_back(childRow, child);
         }

@@ -70,7 +70,7 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
     /// A new row for the node, not yet placed; the map knows it.
-    CExplTreeCtrlItem* MakeRow(QB::Explorer::ITreeItem* node, int columns);
+    CExplTreeCtrlItem* MakeRow(QB::Explorer::ITreeItem* node);
     /// Forgets the nodes of the row and of every row below it, before the row is deleted.
     void ForgetRows(QTreeWidgetItem* row);
     void ForgetAllRows();

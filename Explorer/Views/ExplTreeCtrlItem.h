@@ -37,7 +37,6 @@ public:
 
     /// The table's columns after the name, made when they are first shown.
     QVariant data(int column, int role) const override;
-    void ForgetColumns() { m_columnsMade = false; }
 
 private:
     void MakeColumns() const;

@@ -30,14 +30,12 @@ CFileBrowserTableCtrl::CFileBrowserTableCtrl(CPathView* explorer) : CExplTreeCtr
     setHeaderLabels({Localised("Name     "), Localised("Ext     "), Localised("Size     "), Localised("Date     ")});
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
-    // The rows are the folder's contents; nothing below them is shown.
-    setRootIsDecorated(false);
     connect(header(), &QHeaderView::sectionClicked, this, &CFileBrowserTableCtrl::OnHeaderItemClicked);
 }
 
 QTreeWidgetItem* CFileBrowserTableCtrl::AddRow(QTreeWidgetItem*, ITreeItem* node)
 {
-    CExplTreeCtrlItem* row = MakeRow(node, kColumns);
+    CExplTreeCtrlItem* row = MakeRow(node);
     addTopLevelItem(row);
     return row;
 }
@@ -48,7 +46,7 @@ void CFileBrowserTableCtrl::AddRows(QTreeWidgetItem*, const std::vector<ITreeIte
     rows.reserve(static_cast<int>(nodes.size()));
     for (ITreeItem* node : nodes)
         if (node && !m_rows.count(node))
-            rows.append(MakeRow(node, kColumns));
+            rows.append(MakeRow(node));
     addTopLevelItems(rows);
     Q_EMIT sigTableFilled();
 }

@@ -8,8 +8,13 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +31,34 @@ SHostOptions ReadOptions(int argc, char** argv)
     return options;
 }
 
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(g_signalPipe[0], &byte, 1);
+}
+
+/// Ctrl+C in a terminal, or a stop from the session, quits as the Quit entry does: a transfer that holds the host
+/// is waited for and the open files are kept for the next run.
+void QuitOnTerminate(CComponentHost& components, QObject* owner)
+{
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [&components] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(g_signalPipe[1], &byte, 1);
+        components.RequestQuit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,17 +70,19 @@ int main(int argc, char** argv)
                                      "servers.");
     parser.addHelpOption();
     parser.addOption({"settings", "Keeps all of the host's state in <folder>.", "folder"});
-    parser.addOption({"plugin", "Loads the plug-in from <path> (also: QB_PLUGIN).", "path"});
+    // Not "--plugin": Qt takes that for one of its own.
+    parser.addOption({"plugin-file", "Loads the plug-in from <path> (also: QB_PLUGIN).", "path"});
     parser.addPositionalArgument("files", "Files to open.", "[file...]");
     parser.process(host);
 
-    QString plugin = parser.value("plugin");
+    QString plugin = parser.value("plugin-file");
     if (plugin.isEmpty())
         plugin = qEnvironmentVariable("QB_PLUGIN");
     if (plugin.isEmpty())
         plugin = QDir(QCoreApplication::applicationDirPath()).filePath(kPluginFile);
 
     CComponentHost components(host);
+    QuitOnTerminate(components, &host);
     QString error;
     if (auto component = CComponentHost::LoadPlugin(plugin, error)) {
         components.Add(std::move(component));

@@ -1,5 +1,6 @@
 #include "LocalFS/Disk/LocalFileSystem.h"
 
+#include "Explorer/Common/HostServices.h"
 #include "Explorer/Common/MessageBoxes.h"
 #include "Explorer/Questions/Answers.h"
 #include "Explorer/Questions/ClientsGUI.h"
@@ -93,6 +94,7 @@ std::wstring CopyIntoItselfWarning(const std::wstring& sourceFolder, const std::
 bool CLocalFileSystem::CopyPath(const std::wstring& source, const std::wstring& target, bool askFolder,
                                 int* batchAnswer)
 {
+    Q_ASSERT(IsGuiThread());
     if (Info(source).isDir())
         return CopyFolder(source, target, askFolder, batchAnswer);
     return CopyFile(source, target, batchAnswer);
@@ -104,10 +106,10 @@ bool CLocalFileSystem::CopyFolder(const std::wstring& source, const std::wstring
     std::wstring dest = target;
     if (*batchAnswer == kNoAnswerYet && askFolder && DirExists(target)) {
         const int answer = m_questions->AskCopyDirectory(target, source, *batchAnswer, 0);
-        if (answer == kAnswerCancel) {
-            *batchAnswer = kAnswerCancel;
+        // A cancel leaves this folder out only: the batch stays undecided, so the next folder or file that meets an
+        // existing one is asked about again.
+        if (answer == kAnswerCancel)
             return false;
-        }
         if (answer == AnswerMerge)
             *batchAnswer = AnswerMerge;
         if (answer == AnswerCopyFolder) {
@@ -205,6 +207,7 @@ void CLocalFileSystem::CopyPaths(const std::vector<std::wstring>& sources, const
 
 void CLocalFileSystem::DeletePaths(const std::vector<std::wstring>& paths, bool confirm)
 {
+    Q_ASSERT(IsGuiThread());
     int batchAnswer = paths.size() == 1 ? kRemoveSingleEntry : kNoAnswerYet;
     for (const std::wstring& path : paths) {
         const QFileInfo info = Info(path);

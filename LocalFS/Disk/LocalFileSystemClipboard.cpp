@@ -2,6 +2,7 @@
 
 #include "LocalFS/Disk/LocalFileSystem.h"
 
+#include "Explorer/Common/HostServices.h"
 #include "Lib/Strings.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ bool CLocalFileSystem::CanPaste()
 bool CLocalFileSystem::CopyToClipboard(const std::vector<std::wstring>& paths,
                                        const std::map<std::wstring, CItemHandle>& items)
 {
+    Q_ASSERT(IsGuiThread());
     m_clipboardItems.clear();
     if (paths.empty())
         return false;
@@ -44,6 +46,7 @@ bool CLocalFileSystem::CopyToClipboard(const std::vector<std::wstring>& paths,
 void CLocalFileSystem::GetClipboardFiles(std::vector<std::wstring>& otherPaths,
                                          std::vector<QB::Explorer::ITreeItem*>& knownItems)
 {
+    Q_ASSERT(IsGuiThread());
     const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasFormat(kFormat))
         return;

@@ -2,6 +2,7 @@
 
 #include "LocalFS/Disk/LocalFileSystem.h"
 
+#include "Explorer/Common/HostServices.h"
 #include "Lib/Paths.h"
 #include "Lib/PlatformRules.h"
 #include "Lib/Strings.h"
@@ -79,6 +80,7 @@ CLocalFileItem CLocalFileSystem::GetLocalRootItem()
 
 void CLocalFileSystem::GetChildItems(const CLocalFileItem& parent, CLocalFileItemList* out, bool refresh)
 {
+    Q_ASSERT(IsGuiThread());
     out->Clear();
     if (parent.IsLocalRoot()) {
         const QString documents = FirstLocation(QStandardPaths::DocumentsLocation);
@@ -195,6 +197,7 @@ std::optional<QIcon> CLocalFileSystem::ProbeIcon(const std::wstring& extension)
 
 QIcon CLocalFileSystem::GetItemIcon(CLocalFileItem item, const std::wstring& key, bool isFolder)
 {
+    Q_ASSERT(IsGuiThread());
     std::map<std::wstring, QIcon>& cache = isFolder ? m_folderItemIcons : m_fileItemIcons;
     if (const auto cached = cache.find(key); cached != cache.end())
         return cached->second;

@@ -64,6 +64,10 @@ TEST_F(SftpTest, AWrongPasswordIsRefusedByEveryMethod)
         EXPECT_EQ(m_client->Connect(&record), 0);
         EXPECT_EQ(m_client->IsConnected(1), 0);
         EXPECT_EQ(LoggedLines().back().level, 1);
+        // Where passwords are taken, a refused one is not tried again another way.
+        EXPECT_TRUE(m_server->WaitForLog("Disconnected from authenticating user"));
+        const std::string attempts = m_server->ServerLog().toStdString();
+        EXPECT_EQ(attempts.find("keyboard-interactive/pam") != std::string::npos, !passwordLogins) << attempts;
     }
     EXPECT_THAT(m_owner.States(), IsEmpty());
 }
@@ -114,7 +118,8 @@ TEST_F(SftpTest, AFirstSeenHostKeyIsRecordedAndAChangedOneRefusedBeforeAnyCreden
     CConnectionRecord record = Record(CSshServer::Password());
     EXPECT_EQ(m_client->Connect(&record), 0);
     EXPECT_THAT(LoggedLines().back().text, HasSubstr(L"host key could not be verified"));
-    m_server->Stop();
+    // The server has seen the client go.
+    EXPECT_TRUE(m_server->WaitForLog("[preauth]", serverLogBefore.size()));
     const QByteArray attempts = m_server->ServerLog().mid(serverLogBefore.size());
     EXPECT_THAT(attempts.toStdString(), testing::Not(HasSubstr("password")));
     EXPECT_THAT(attempts.toStdString(), testing::Not(HasSubstr("Accepted")));
@@ -159,7 +164,8 @@ TEST_F(ConnectedSftpTest, AnAbandonedClientGivesUpAServerThatDoesNotAnswer)
         listed.set_value(m_client->ListDir(&entries, L"/"));
     });
     // The line comes just before the request.
-    while (!WasLogged(L"Retrieving directory listing /", 2))
+    while (!WasLogged(L"Retrieving directory listing /", 2) &&
+           result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         std::this_thread::yield();
     m_client->Abandon();
     EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);

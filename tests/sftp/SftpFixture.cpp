@@ -133,3 +133,11 @@ void SetStopRequested(bool stop)
     else
         Frame().Progress().Reset();
 }
+
+std::string DumpLines()
+{
+    std::string text;
+    for (const SLoggedLine& line : LoggedLines())
+        text += std::to_string(line.level) + ' ' + QString::fromStdWString(line.text).toStdString() + '\n';
+    return text;
+}

@@ -25,6 +25,8 @@ struct SLoggedLine {
 std::vector<SLoggedLine> LoggedLines();
 /// Whether a line with the text, without its time, was written at the level.
 bool WasLogged(const std::wstring& text, int level);
+/// Every line, for the message of a failure.
+std::string DumpLines();
 /// Asks the host's progress display to stop, or takes that back.
 void SetStopRequested(bool stop);
 

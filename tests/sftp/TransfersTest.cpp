@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -25,13 +26,16 @@ QStringList EntriesOf(const QString& folder)
 /// Runs the work in a thread of its own while the test waits for something to happen.
 class CInBackground {
 public:
-    explicit CInBackground(std::function<int()> work) : m_thread([this, work] { m_result.set_value(work()); }) {}
-    ~CInBackground() { m_thread.join(); }
-    int Result() { return m_result.get_future().get(); }
+    explicit CInBackground(std::function<int()> work)
+        : m_result(std::async(std::launch::async, std::move(work)).share())
+    {
+    }
+    /// Whether the work has ended, so that a test does not wait for what can no longer come.
+    bool IsDone() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    int Result() const { return m_result.get(); }
 
 private:
-    std::promise<int> m_result;
-    std::thread m_thread;
+    std::shared_future<int> m_result;
 };
 
 } // namespace
@@ -117,15 +121,20 @@ TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
             }
             return false;
         };
-        while (!partFile())
+        while (!partFile() && !download.IsDone())
             std::this_thread::yield();
         m_server->EndSessions();
         EXPECT_EQ(download.Result(), 0);
     }
     EXPECT_EQ(ReadLocal("big.bin"), "the old copy");
     EXPECT_EQ(EntriesOf(LocalPath("")), QStringList{"big.bin"}) << "no partial file is left";
-    EXPECT_TRUE(WasLogged(L"Connection error", 1));
-    EXPECT_TRUE(WasLogged(L"Disconnected", 3));
+    const std::vector<SLoggedLine> lines = LoggedLines();
+    const auto lost = std::find_if(lines.begin(), lines.end(), [](const SLoggedLine& line) {
+        return line.text == L"Connection error" && line.level == 1;
+    });
+    ASSERT_NE(lost, lines.end()) << DumpLines();
+    ASSERT_NE(lost + 1, lines.end());
+    EXPECT_EQ((lost + 1)->text, L"Disconnected");
     EXPECT_EQ(m_client->IsConnected(1), 0);
     EXPECT_THAT(m_owner.States(), ElementsAre(1, 0));
 
@@ -133,7 +142,7 @@ TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
     const QString source = WriteLocal("source.bin", big);
     {
         CInBackground upload([&] { return Upload(source, L"/fresh.bin"); });
-        while (QFileInfo(m_server->PathOf("fresh.bin")).size() == 0)
+        while (QFileInfo(m_server->PathOf("fresh.bin")).size() == 0 && !upload.IsDone())
             std::this_thread::yield();
         m_server->EndSessions();
         EXPECT_EQ(upload.Result(), 0);
@@ -149,7 +158,7 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     {
         CInBackground download(
             [&] { return m_client->Transfer(W(LocalPath("new.bin")), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
-        while (QFileInfo(LocalPath("new.bin")).size() == 0)
+        while (QFileInfo(LocalPath("new.bin")).size() == 0 && !download.IsDone())
             std::this_thread::yield();
         SetStopRequested(true);
         EXPECT_EQ(download.Result(), 0);
@@ -161,6 +170,21 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     const qint64 partial = QFileInfo(LocalPath("new.bin")).size();
     EXPECT_GT(partial, 0);
     EXPECT_LT(partial, big.size());
+
+    // And the other way, where what has arrived stays on the server.
+    batch = 0;
+    const QString source = WriteLocal("source.bin", big);
+    {
+        CInBackground upload([&] { return m_client->Transfer(W(source), L"/up.bin", 0, 0, 0, 1, &batch, 0); });
+        while (QFileInfo(m_server->PathOf("up.bin")).size() == 0 && !upload.IsDone())
+            std::this_thread::yield();
+        SetStopRequested(true);
+        EXPECT_EQ(upload.Result(), 0);
+    }
+    SetStopRequested(false);
+    EXPECT_EQ(batch, -1);
+    EXPECT_TRUE(WasLogged(L"Upload file was canceled by user", -1));
+    EXPECT_LT(QFileInfo(m_server->PathOf("up.bin")).size(), big.size());
     // The connection serves on.
     EXPECT_EQ(Upload(WriteLocal("small.txt", "small"), L"/small.txt"), 1);
 }
@@ -249,4 +273,19 @@ TEST_F(ConnectedSftpTest, AFolderIsConfirmedOnceAndThenEmptiedWithoutQuestions)
     EXPECT_EQ(FromWorker([&] { return m_client->DeleteEntry(L"/doomed", 1, 1, &batch); }), 1);
     EXPECT_FALSE(m_server->Exists("doomed"));
     EXPECT_EQ(clicker.Clicks(), 1);
+}
+
+TEST_F(ConnectedSftpTest, APermissionChangeFromTheGuiThreadWaitsForARunningTransfer)
+{
+    const QByteArray big = SomeBytes(16 << 20);
+    m_server->Write("big.bin", big);
+    m_server->Write("other.txt", "o");
+    CInBackground download([&] { return Download(LocalPath("big.bin"), L"/big.bin"); });
+    while (!QFileInfo::exists(LocalPath("big.bin")) && !download.IsDone())
+        std::this_thread::yield();
+    EXPECT_EQ(m_client->ChangeMode(L"/other.txt", 600, 0), 1);
+    EXPECT_EQ(download.Result(), 1);
+    EXPECT_EQ(ReadLocal("big.bin"), big);
+    // The owner, group and others, without what Qt adds for the present user.
+    EXPECT_EQ(QFileInfo(m_server->PathOf("other.txt")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -5,11 +5,15 @@
 #include "Explorer/Commands/SortByCmd.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/TreeItem.h"
+#include "Explorer/PVThreadManager.h"
 #include "Lib/Strings.h"
 #include "SDK/Application.h"
 #include "SDK/SettingsStore.h"
 
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using QB::Explorer::ITreeItem;
 
@@ -136,4 +140,43 @@ TEST_F(CViewsTest, ARemoteFileIsFoundBelowItsConnectionsRemoteFolder)
     ITreeItem* selected = Tree().GetSelectedItem();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->GetFullPath(), L"/site/index.html");
+}
+
+TEST_F(CViewsTest, TheStopSignalReachesEachThreadOnceAndNoneAfterDestroy)
+{
+    struct CCountingThread final : QB::Explorer::IThreadCtrl {
+        int QueryState() override { return 0; }
+        void StopThread() override { ++stops; }
+        std::atomic<int> stops{0};
+    } first, second;
+    QB::Explorer::IPVThreadManager& threads = *m_component->GetThreadManager();
+    threads.Register(&first);
+    threads.Register(&second);
+    threads.Register(&first);
+    // The host may stop its threads from any thread.
+    std::thread([] { HostApplication().sigStopThreads(); }).join();
+    EXPECT_EQ(first.stops, 1);
+    EXPECT_EQ(second.stops, 1);
+
+    m_component->Destroy();
+    EXPECT_EQ(m_component->GetFBView(), nullptr);
+    HostApplication().sigStopThreads();
+    EXPECT_EQ(first.stops, 1);
+}
+
+TEST_F(CViewsTest, CopyAndPasteCarryAFolderOnceWithWhatIsInside)
+{
+    ExpandInTree(L"/C/site/img");
+    Click(Tree(), RowOf(Tree(), L"/C/site/img"));
+    Click(Tree(), RowOf(Tree(), L"/C/site/img/logo.png"), Qt::ControlModifier);
+    m_component->OnCommand(CmdCopy);
+    CRecordingUI paste;
+    m_component->OnUpdateCommandUI(CmdPaste, &paste);
+    EXPECT_EQ(paste.enabled, 1);
+
+    Click(Tree(), RowOf(Tree(), L"/C/site/css"));
+    m_component->OnCommand(CmdPaste);
+    ASSERT_EQ(m_local->pasted.size(), 1u);
+    EXPECT_EQ(m_local->pasted[0].first, L"/C/site/css");
+    EXPECT_EQ(m_local->pasted[0].second, std::vector<std::wstring>{L"/C/site/img"});
 }

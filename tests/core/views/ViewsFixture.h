@@ -43,8 +43,8 @@ public:
     int checked = -1;
 };
 
-/// The component inside the host, over two file systems in memory: a servers root with one folder and "<Create new>"
-/// , and a local root "Local" with a drive C, Documents and the folder /C/site.
+/// The component inside the host, over two file systems in memory: a servers root with the folder "site" and
+/// "<Create new>", and a local root "Local" with a drive C, Documents and the folder /C/site.
 class CViewsTest : public testing::Test {
 protected:
     void SetUp() override;

@@ -8,6 +8,7 @@
 #include "Host/HostApplication.h"
 #include "Lib/Strings.h"
 #include "SDK/StopHold.h"
+#include "tests/support/ssh/SshServer.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -123,4 +124,77 @@ TEST_F(CUploadOnSaveTest, NoUploadsNothingAndTheTickedBoxStopsTheQuestion)
         ASSERT_TRUE(WaitFor([&] { return m_server->Read("page.html") == "<p>123"; }));
         EXPECT_FALSE(unasked.HasShown());
     }
+}
+
+/// The same save over FTP with TLS.
+class CUploadOnSaveOverFtpsTest : public CUploadOnSaveTest {
+protected:
+    std::unique_ptr<CFtpTestServer> MakeServer() override
+    {
+        return std::make_unique<CFtpTestServer>(EFtpServer::Proftpd, Value::kTlsExplicit);
+    }
+};
+
+TEST_F(CUploadOnSaveOverFtpsTest, SavedDocumentGoesBackWhole)
+{
+    QByteArray original(300000, 'x');
+    ASSERT_TRUE(m_server->Write("big.txt", original));
+    CConnectionRecord record = m_server->Record();
+    record.SetProperty(Key::kLocalFolder, ToWString(m_local.filePath("mirror")));
+    StartComponent(record);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    CTextDocument* document = OpenRemote(ConnectionRoot(), L"big.txt");
+    ASSERT_NE(document, nullptr);
+    {
+        CDialogDriver yes = Answer("Yes");
+        TypeAndSave(document, "y");
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_server->Read("big.txt") == original + "y"; }));
+}
+
+/// The same save over SFTP, to an OpenSSH server of the test's own.
+class CUploadOnSaveOverSftpTest : public CUploadOnSaveTest {
+protected:
+    void SetUp() override
+    {
+        CConnectionTest::SetUp();
+        ASSERT_TRUE(m_ssh.Start()) << m_ssh.Error().toStdString();
+    }
+
+    CConnectionRecord SshRecord()
+    {
+        CConnectionRecord record;
+        record.SetProperty(Key::kConnectionName, L"ssh");
+        record.SetProperty(Key::kConnectionType, Value::kSftp);
+        record.SetProperty(Key::kHostName, L"127.0.0.1");
+        record.SetProperty(Key::kPortNumber, IntToWString(m_ssh.Port()));
+        record.SetProperty(Key::kUserName, ToWString(CSshServer::User()));
+        record.SetProperty(Key::kPassword, ToWString(CSshServer::Password()));
+        record.SetProperty(Key::kRemoteFolder, L"");
+        record.SetProperty(Key::kTransferType, Value::kBinary);
+        record.SetProperty(Key::kLocalFolder, ToWString(m_local.filePath("mirror")));
+        return record;
+    }
+
+    CSshServer m_ssh;
+};
+
+TEST_F(CUploadOnSaveOverSftpTest, SavedDocumentGoesBackAfterTheServerDroppedTheIdleConnection)
+{
+    m_ssh.Write("www/page.txt", "over ssh\n");
+    StartComponent(SshRecord());
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    ASSERT_TRUE(Expand(Child(ConnectionRoot(), L"www")));
+    CTextDocument* document = OpenRemote(Child(ConnectionRoot(), L"www"), L"page.txt");
+    ASSERT_NE(document, nullptr);
+
+    // A server that closes idle sessions must not cost the save.
+    m_ssh.EndSessions();
+    {
+        CDialogDriver yes = Answer("Yes");
+        TypeAndSave(document, "edited");
+        EXPECT_TRUE(yes.HasShown());
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_ssh.Read("www/page.txt") == "over ssh\nedited"; }))
+        << m_ssh.Read("www/page.txt").toStdString();
 }

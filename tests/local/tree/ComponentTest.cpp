@@ -205,4 +205,17 @@ TEST_F(LocalMenus, ATemplateChosenOnAFileIsMadeBesideIt)
     EXPECT_EQ(script.Shown()[1].text, "HTML Page|PHP Script|Style Sheet|JavaScript|Text File");
 }
 
+TEST_F(LocalMenus, ARenamedFileIsSelectedUnderItsNewName)
+{
+    Write("r/old.txt", "content");
+    CFSTreeItem* file = Node("r/old.txt");
+    ExpandRowsAbove(m_component->GetFBView()->GetTreeView(), file);
+    m_component->GetFBView()->SelectItem(file, 0);
+    file->Rename(L"new.txt");
+    QB::Explorer::ITreeItem* current = m_component->GetFBView()->GetCurrentItem();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->GetName(), L"new.txt");
+    EXPECT_EQ(current->GetFullPath(), (m_documents + "/r/new.txt").toStdWString());
+}
+
 } // namespace

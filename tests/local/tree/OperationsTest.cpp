@@ -117,6 +117,13 @@ TEST_F(LocalTreeOperations, ATemplateGivesANewFileWithItsText)
     EXPECT_TRUE(text.startsWith("<!DOCTYPE html>")) << text.toStdString();
     EXPECT_EQ(Read("t/NewFile.html"), "mine");
     EXPECT_EQ(m_hub.editorsOpened, std::vector<std::wstring>{L"NewFile1.html"});
+
+    // Whatever the local encoding, the file lands in the folder that was chosen.
+    const QString awkward = QString::fromUtf8("t/日本 é");
+    QDir().mkpath(QPath(awkward));
+    m_fs->CreateFileFromTemplate(Node(awkward)->GetData(), L"Style Sheet");
+    EXPECT_EQ(Read(awkward + "/NewFile.css"), "body {\n}\n");
+    EXPECT_EQ(Names("t"), (QStringList{"NewFile.html", "NewFile1.html", QString::fromUtf8("日本 é")}));
 }
 
 TEST_F(LocalTreeOperations, ATemplateThatCannotBeWrittenIsReported)
@@ -142,9 +149,11 @@ TEST_F(LocalTreeOperations, ATemplateThatCannotBeWrittenIsReported)
 
 TEST_F(LocalTreeOperations, OpeningAFolderShowsItInTheFileManager)
 {
-    // The file manager of this test writes down the arguments that it was given, one a line.
+    // The file manager of this test writes down the arguments that it was given, one a line, and only then shows the
+    // list under its final name.
     const QString bin = QPath("../bin");
-    Write("../bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+    Write("../bin/xdg-open",
+          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
     QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", (bin + ":" + qgetenv("PATH")).toLocal8Bit());
     QDir().mkpath(QPath("a b; $(touch pwned)"));

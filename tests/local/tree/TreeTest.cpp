@@ -5,6 +5,7 @@
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "LocalFS/LocalFSData.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -192,6 +193,57 @@ TEST_F(LocalTree, DataObjectsCheckTheirItems)
     QB::Explorer::CAbstractData* found = m_fs->CreateData(Path("found.txt"));
     EXPECT_EQ(found->GetName(), L"found.txt");
     found->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LocalTree, ARenameReportedByAWatcherMovesTheLoadedPaths)
+{
+    Write("w/old/sub/a.txt", "x");
+    ASSERT_TRUE(Node("w/old/sub/a.txt"));
+    ASSERT_TRUE(QDir().rename(QPath("w/old"), QPath("w/new")));
+    m_fs->OnPathRenamed(Path("w/old"), Path("w/new"));
+    CFSTreeItem* renamed = Node("w/new");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(Node("w/new/sub/a.txt")->GetFullPath(), Path("w/new/sub/a.txt"));
+    EXPECT_EQ(ChildNames(Node("w")), QStringList{"new"});
+}
+
+TEST_F(LocalTree, PastedFilePathsAreCopiedIntoTheFolder)
+{
+    Write("src/a.txt", "a");
+    Write("src/f/b.txt", "b");
+    QDir().mkpath(QPath("dst"));
+    CFSTreeItem* target = Node("dst");
+    m_fs->PasteFiles(target->GetData(), {Path("src/a.txt"), Path("src/f")});
+    EXPECT_EQ(Read("dst/a.txt"), "a");
+    EXPECT_EQ(Read("dst/f/b.txt"), "b");
+    EXPECT_EQ(ChildNames(target), (QStringList{"a.txt", "f"}));
+
+    CDialogScript script({"OK"});
+    m_fs->PasteFiles(Node("src/f")->GetData(), {Path("src")});
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].text, "Cannot copy directory 'src' into child directory");
+}
+
+TEST_F(LocalTree, TimesAndSizesOfEntries)
+{
+    Write("t/a.txt", "12345");
+    CFSTreeItem* file = Node("t/a.txt");
+    QDateTime created, modified;
+    m_fs->GetCreated(created, file->GetData());
+    m_fs->GetModified(modified, file->GetData());
+    EXPECT_TRUE(created.isValid());
+    EXPECT_EQ(modified, QFileInfo(QPath("t/a.txt")).lastModified());
+    EXPECT_EQ(m_fs->GetSize(file->GetData()), 5);
+    QFile::remove(QPath("t/a.txt"));
+    m_fs->GetModified(modified, file->GetData());
+    EXPECT_FALSE(modified.isValid());
+    EXPECT_EQ(m_fs->GetSize(file->GetData()), -1);
+    EXPECT_EQ(m_fs->GetSize(m_manager->GetRoot()->GetData()), -1);
+    EXPECT_EQ(m_fs->GetDocumentURL(file->GetData()), Path("t/a.txt"));
 }
 
 } // namespace

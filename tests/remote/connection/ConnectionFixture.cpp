@@ -42,10 +42,11 @@ void CConnectionTest::TearDown()
     m_server.reset();
 }
 
-void CConnectionTest::StartComponent(const CConnectionRecord& record)
+void CConnectionTest::StartComponent(const std::vector<CConnectionRecord>& records)
 {
     CConfigurations::CEntries entries;
-    entries.emplace(record.GetProperty(Key::kConnectionName), std::make_unique<CConnectionRecord>(record));
+    for (const CConnectionRecord& record : records)
+        entries.emplace(record.GetProperty(Key::kConnectionName), std::make_unique<CConnectionRecord>(record));
     CConfigureLoadSave().SaveToHostSettings(entries);
 
     m_component = std::make_shared<CPathView>();
@@ -70,20 +71,20 @@ CFSTreeItem* CConnectionTest::ServersRoot()
     return roots.empty() ? nullptr : dynamic_cast<CFSTreeItem*>(roots.front());
 }
 
-CFSTreeItem* CConnectionTest::ConnectionRoot()
+CFSTreeItem* CConnectionTest::ConnectionRoot(const std::wstring& name)
 {
     CFSTreeItem* servers = ServersRoot();
     if (!servers)
         return nullptr;
     for (QB::Explorer::ITreeItem* child : servers->GetChildren())
-        if (!child->GetConnectionName().empty())
+        if (!child->GetConnectionName().empty() && (name.empty() || child->GetConnectionName() == name))
             return dynamic_cast<CFSTreeItem*>(child);
     return nullptr;
 }
 
-CFSManager* CConnectionTest::ConnectionManager()
+CFSManager* CConnectionTest::ConnectionManager(const std::wstring& name)
 {
-    CFSTreeItem* root = ConnectionRoot();
+    CFSTreeItem* root = ConnectionRoot(name);
     return root ? root->GetFSManager() : nullptr;
 }
 

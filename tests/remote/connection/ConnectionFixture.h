@@ -25,15 +25,16 @@ protected:
     /// ProFTPD, unless a test needs another server.
     virtual std::unique_ptr<CFtpTestServer> MakeServer();
 
-    /// Stores the record as the only connection and starts the component.
-    void StartComponent(const CConnectionRecord& record);
+    /// Stores the records as the connections and starts the component.
+    void StartComponent(const std::vector<CConnectionRecord>& records);
+    void StartComponent(const CConnectionRecord& record) { StartComponent(std::vector<CConnectionRecord>{record}); }
     void StopComponent();
 
     CPathView& Component() { return *m_component; }
     CFSTreeItem* ServersRoot();
-    /// The connection's root node, null when the tree has none.
-    CFSTreeItem* ConnectionRoot();
-    CFSManager* ConnectionManager();
+    /// The root node of the connection with that name, or of the first one; null when the tree has none.
+    CFSTreeItem* ConnectionRoot(const std::wstring& name = {});
+    CFSManager* ConnectionManager(const std::wstring& name = {});
     /// The loaded child of the node with that name, or null.
     static CFSTreeItem* Child(CFSTreeItem* node, const std::wstring& name);
     /// Lists the node and waits for the listing to reach the tree.

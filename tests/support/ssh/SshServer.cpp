@@ -231,6 +231,17 @@ QByteArray CSshServer::ServerLog() const
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
+bool CSshServer::WaitForLog(const QByteArray& text, int after) const
+{
+    const QDeadlineTimer deadline(kStartSeconds * 1000);
+    while (!ServerLog().mid(after).contains(text)) {
+        if (deadline.hasExpired() || !m_process || m_process->state() == QProcess::NotRunning)
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
 QByteArray CSshServer::Read(const QString& relative) const
 {
     QFile file(PathOf(relative));

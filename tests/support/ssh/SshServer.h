@@ -39,6 +39,8 @@ public:
     qint64 ProcessId() const { return m_process ? m_process->processId() : 0; }
     /// What the server has written to its log so far.
     QByteArray ServerLog() const;
+    /// Waits until the server's log holds the text after its first bytes; false when it does not come.
+    bool WaitForLog(const QByteArray& text, int after = 0) const;
     static QString User() { return "ann"; }
     static QString Password() { return "Open sesame"; }
     static QString Passphrase() { return "pass phrase"; }

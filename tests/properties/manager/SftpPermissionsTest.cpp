@@ -1,0 +1,92 @@
+#include "tests/remote/connection/ConnectionFixture.h"
+#include "tests/support/ssh/SshServer.h"
+
+#include "Explorer/Common/ConnectionRecord.h"
+#include "Explorer/Common/HostServices.h"
+#include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/Views/FileBrowserViewCtrl.h"
+#include "Host/Preferences.h"
+#include "Host/PropertyGrid.h"
+#include "SDK/Application.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTest>
+
+// Only the SFTP client changes a folder's whole content, so only an SFTP folder offers it.
+
+namespace {
+
+CPropertyGrid& Grid()
+{
+    return dynamic_cast<CPropertyGrid&>(*HostApplication().GetPropertyGrid());
+}
+
+void Click(const std::wstring& key)
+{
+    auto* box = qobject_cast<QCheckBox*>(Grid().EditorOf(key));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+}
+
+bool OwnerMayWrite(const QString& path)
+{
+    return QFile::permissions(path) & QFile::WriteOwner;
+}
+
+class SftpPermissions : public CConnectionTest {
+protected:
+    void SetUp() override
+    {
+        CConnectionTest::SetUp();
+        ASSERT_TRUE(m_ssh.Start()) << m_ssh.Error().toStdString();
+        m_ssh.MakeFolder("site");
+        m_ssh.Write("site/index.html", "<p>home</p>");
+        m_ssh.HandOver("site");
+        m_ssh.HandOver("site/index.html");
+
+        CConnectionRecord record;
+        const std::pair<std::wstring, std::wstring> values[] = {
+            {Key::kConnectionName, L"Sftp site"},
+            {Key::kConnectionType, Value::kSftp},
+            {Key::kHostName, L"127.0.0.1"},
+            {Key::kFullHostName, L"127.0.0.1"},
+            {Key::kPortNumber, std::to_wstring(m_ssh.Port())},
+            {Key::kUserName, CSshServer::User().toStdWString()},
+            {Key::kPassword, CSshServer::Password().toStdWString()},
+            {Key::kRemoteFolder, L""},
+            {Key::kLocalFolder, m_local.path().toStdWString()},
+            {Key::kTransferType, Value::kBinary},
+        };
+        for (const auto& [key, value] : values)
+            record.SetProperty(key, value);
+        StartComponent(record);
+        Grid().show();
+        ASSERT_TRUE(Expand(ConnectionRoot()));
+        m_folder = Child(ConnectionRoot(), L"site");
+        ASSERT_NE(m_folder, nullptr);
+        Component().GetFBView()->SelectItem(m_folder, 0);
+        m_folder->ShowProperties();
+    }
+
+    CSshServer m_ssh;
+    CFSTreeItem* m_folder = nullptr;
+};
+
+} // namespace
+
+TEST_F(SftpPermissions, ARecursiveChangeReachesTheFolderAndItsContent)
+{
+    Click(L"ftpfile:recursive");
+    Click(L"ftpfile:write_by_owner");
+    EXPECT_TRUE(WaitFor(
+        [&] { return !OwnerMayWrite(m_ssh.PathOf("site")) && !OwnerMayWrite(m_ssh.PathOf("site/index.html")); }));
+}
+
+TEST_F(SftpPermissions, WithoutTheRecursiveBoxOnlyTheFolderChanges)
+{
+    Click(L"ftpfile:write_by_owner");
+    ASSERT_TRUE(WaitFor([&] { return !OwnerMayWrite(m_ssh.PathOf("site")); }));
+    EXPECT_TRUE(OwnerMayWrite(m_ssh.PathOf("site/index.html")));
+}

@@ -1,0 +1,94 @@
+#include "ConnectionFixture.h"
+
+#include "../../core/questions/DialogDriver.h"
+#include "Components/ServersFS.h"
+#include "Explorer/Model/FSManager.h"
+#include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/Store/Configurations.h"
+#include "Lib/Strings.h"
+
+#include <QDir>
+#include <QTest>
+
+/// Two stored connections, each to a ProFTPD of its own.
+class CTwoConnectionsTest : public CConnectionTest {
+protected:
+    void SetUp() override
+    {
+        CConnectionTest::SetUp();
+        m_second = std::make_unique<CFtpTestServer>(EFtpServer::Proftpd, Value::kStandard);
+        ASSERT_TRUE(m_second->Start()) << m_second->Error().toStdString();
+    }
+    void TearDown() override
+    {
+        CConnectionTest::TearDown();
+        m_second.reset();
+    }
+
+    CConnectionRecord Named(const CFtpTestServer& server, const std::wstring& name)
+    {
+        CConnectionRecord record = server.Record();
+        record.SetProperty(Key::kConnectionName, name);
+        return record;
+    }
+
+    std::unique_ptr<CFtpTestServer> m_second;
+};
+
+TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNothingStaged)
+{
+    ASSERT_TRUE(m_server->Write("site/index.html", "<h1>home</h1>"));
+    ASSERT_TRUE(m_server->Write("site/css/.htaccess", "Deny from all"));
+    ASSERT_TRUE(m_server->MakeFolder("site/empty"));
+    // The source's mirror folder holds the person's own copy, which the copy must leave alone.
+    const QString mirror = m_local.filePath("mirror");
+    ASSERT_TRUE(QDir().mkpath(mirror));
+    CConnectionRecord source = Named(*m_server, L"from");
+    source.SetProperty(Key::kLocalFolder, ToWString(mirror));
+    StartComponent({source, Named(*m_second, L"to")});
+    const QStringList stagedBefore = QDir::temp().entryList({"quillbrook-copy-*"});
+
+    ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
+    ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
+    CFSTreeItem* site = Child(ConnectionRoot(L"from"), L"site");
+    ASSERT_NE(site, nullptr);
+    ConnectionManager(L"to")->Paste({site}, ConnectionRoot(L"to"));
+
+    ASSERT_TRUE(WaitForChild(ConnectionRoot(L"to"), L"site", true));
+    ASSERT_TRUE(WaitFor([&] { return m_second->Read("site/css/.htaccess") == "Deny from all"; }));
+    EXPECT_EQ(m_second->Read("site/index.html"), "<h1>home</h1>");
+    EXPECT_TRUE(m_second->IsFolder("site/empty"));
+    EXPECT_EQ(QDir(mirror).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    ASSERT_TRUE(WaitFor([&] { return QDir::temp().entryList({"quillbrook-copy-*"}) == stagedBefore; }));
+}
+
+TEST_F(CTwoConnectionsTest, ARemovedConnectionStopsItsWorkerAndLeavesTheStore)
+{
+    ASSERT_TRUE(m_server->Write("a/b.txt", "b"));
+    StartComponent({Named(*m_server, L"gone"), Named(*m_second, L"kept")});
+    CFSTreeItem* gone = ConnectionRoot(L"gone");
+    ASSERT_NE(gone, nullptr);
+    // Commands still queued when the connection goes must not outlive it.
+    gone->Expand();
+    gone->RefreshItem();
+
+    CDialogDriver agree([](QDialog& dialog) {
+        QPushButton* yes = FindButton(dialog, "&Yes");
+        ASSERT_NE(yes, nullptr);
+        QTest::mouseClick(yes, Qt::LeftButton);
+    });
+    gone->Delete({gone});
+    ASSERT_TRUE(WaitFor([&] { return ConnectionRoot(L"gone") == nullptr; }));
+    EXPECT_TRUE(agree.HasShown());
+
+    // The connection's sub-manager goes once the deletion's stack has unwound.
+    ASSERT_TRUE(WaitFor([&] { return Component().GetFtpFsManagers().size() == 1; }));
+    const std::vector<QB::Explorer::IFSManager*> managers = Component().GetFtpFsManagers();
+    EXPECT_EQ(managers.front(), static_cast<QB::Explorer::IFSManager*>(ConnectionManager(L"kept")));
+    std::vector<std::wstring> stored;
+    Component().GetServersFS()->GetConfigurations().GetConfigNames(stored);
+    EXPECT_EQ(stored, std::vector<std::wstring>{L"kept"});
+
+    // The other connection still works.
+    ASSERT_TRUE(Expand(ConnectionRoot(L"kept")));
+}
