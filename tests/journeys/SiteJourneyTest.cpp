@@ -4,6 +4,7 @@
 #include "tests/support/ftp/FtpServers.h"
 #include "tests/support/ssh/SshServer.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,13 @@ CDialogAnswerer::CAnswer MergeAndOverwriteBut(const QString& skipped)
         else
             ADD_FAILURE() << "Unexpected question " << dialog.windowTitle().toStdString() << ": " << text.toStdString();
     };
+}
+
+/// Each copy below meets two questions: the folder that exists, then one file in it. A file that is skipped leaves the
+/// disk as it was, so only the second answer tells that the copy has got that far.
+bool BothAnswered(const CDialogAnswerer& answers)
+{
+    return answers.Seen().size() >= 2 && !QApplication::activeModalWidget();
 }
 
 } // namespace
@@ -108,8 +116,10 @@ TEST_F(CJourneyTest, ASiteGoesUpToFtpOnToSftpAndBackByteForByte)
             CDialogAnswerer answers(MergeAndOverwriteBut({}));
             Click(tree, {kServers, "Ftp"});
             Key(tree, Qt::Key_V, Qt::ControlModifier);
-            EXPECT_TRUE(ServeUntil([&] { return Snapshot(ftp.DiskPath("site")) == Snapshot(work + "/site"); }));
-            EXPECT_EQ(answers.Seen().size(), 2) << answers.Seen().join(", ").toStdString();
+            EXPECT_TRUE(ServeUntil([&] {
+                return BothAnswered(answers) && Snapshot(ftp.DiskPath("site")) == Snapshot(work + "/site");
+            })) << answers.Seen().join(", ").toStdString();
+            EXPECT_EQ(answers.Seen().size(), 2);
         }
 
         // On from the FTP server to the SFTP server, keeping the style that is there.
@@ -122,8 +132,9 @@ TEST_F(CJourneyTest, ASiteGoesUpToFtpOnToSftpAndBackByteForByte)
             Key(tree, Qt::Key_V, Qt::ControlModifier);
             QMap<QString, QByteArray> expected = Snapshot(work + "/site");
             expected["css/style.css"] = "keep me";
-            EXPECT_TRUE(ServeUntil([&] { return Snapshot(sftp.PathOf("site")) == expected; }));
-            EXPECT_EQ(answers.Seen().size(), 2) << answers.Seen().join(", ").toStdString();
+            EXPECT_TRUE(ServeUntil([&] { return BothAnswered(answers) && Snapshot(sftp.PathOf("site")) == expected; }))
+                << answers.Seen().join(", ").toStdString();
+            EXPECT_EQ(answers.Seen().size(), 2);
         }
 
         // Back down into the table's folder on the disk, over the stale page.
@@ -143,9 +154,10 @@ TEST_F(CJourneyTest, ASiteGoesUpToFtpOnToSftpAndBackByteForByte)
             Key(table, Qt::Key_V, Qt::ControlModifier);
             QMap<QString, QByteArray> expected = Snapshot(work + "/site");
             expected["css/style.css"] = "keep me";
-            EXPECT_TRUE(ServeUntil([&] { return Snapshot(work + "/back/site") == expected; }))
+            EXPECT_TRUE(ServeUntil([&] { return BothAnswered(answers) && Snapshot(work + "/back/site") == expected; }))
+                << answers.Seen().join(", ").toStdString() << ": "
                 << QStringList(Snapshot(work + "/back/site").keys()).join(", ").toStdString();
-            EXPECT_EQ(answers.Seen().size(), 2) << answers.Seen().join(", ").toStdString();
+            EXPECT_EQ(answers.Seen().size(), 2);
         }
         EXPECT_EQ(Snapshot(work + "/site").size(), site.size() + 5);
         Quit();
