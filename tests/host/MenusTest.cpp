@@ -1,6 +1,7 @@
 #include "Host/Menus.h"
 #include "Host/ComponentHost.h"
 #include "Host/DockManager.h"
+#include "Host/Documents.h"
 #include "Host/HostApplication.h"
 #include "Host/MainFrame.h"
 #include "tests/host/RecordingComponent.h"
@@ -11,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -276,4 +282,34 @@ TEST_F(Menus, WhatACommandThrowsEndsInAWarningAndNeverInTheEventLoop)
     menu->TrackPopup(where.x(), where.y(), 0, -1);
     EXPECT_FALSE(warning.isEmpty());
     EXPECT_FALSE(ActionNamed(dynamic_cast<CContextMenu*>(menu)->Menu(), "Cannot tell")->isEnabled());
+}
+
+TEST_F(Menus, TheEditorTabMenuHoldsTheHostsAndTheComponentsEntries)
+{
+    static SCommandLog commands;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("page.html");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    std::vector<std::string> log;
+    CRecordingComponent::SHooks hooks;
+    hooks.fillTabMenu = [&](IContextMenu* menu) {
+        menu->GetSubMenu({})->AddCommand(new CCountingCmd(commands, L"Internal Path View"), -1, 0, 0);
+    };
+    CComponentHost components(m_host);
+    components.Add(std::make_unique<CRecordingLoaded>(log, hooks));
+    components.Start();
+    m_host.GetDocumentManager()->OpenDocument(path.toStdWString(), 0, 1);
+
+    QTabBar* tabs = m_host.Documents().Tabs()->tabBar();
+    const QPoint onTab = tabs->tabRect(tabs->currentIndex()).center();
+    ClickInNextPopup("Internal Path View");
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onTab, tabs->mapToGlobal(onTab));
+    QCoreApplication::sendEvent(tabs, &rightClick);
+    EXPECT_EQ(commands.run[L"Internal Path View"], 1);
+    EXPECT_NE(ActionNamed(m_frame.TabContextMenu().Menu(), "&Close"), nullptr);
+    components.Stop();
+    m_host.Documents().CloseAll(false);
 }

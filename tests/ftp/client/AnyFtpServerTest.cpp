@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, AnyFtpServer,
                                          SServerCase{EFtpServer::Proftpd, Value::kSslExplicit},
                                          SServerCase{EFtpServer::Proftpd, Value::kTlsExplicit},
                                          SServerCase{EFtpServer::ProftpdImplicit, Value::kSslImplicit},
-                                         SServerCase{EFtpServer::Scripted, Value::kStandard}),
+                                         SServerCase{EFtpServer::Scripted, Value::kStandard},
+                                         SServerCase{EFtpServer::Scripted, Value::kTlsExplicit}),
                          CaseName);
 
 TEST_P(AnyFtpServer, ConnectsAndTellsItsOwner)

@@ -380,3 +380,32 @@ TEST(FtpTransfer, MakeCopyKeepsWhatIsThereAndWritesBesideIt)
     EXPECT_EQ(rig.Server().Read("site(1)/a.txt"), "local a");
     EXPECT_EQ(answerer.Answered(), 3);
 }
+
+TEST(FtpConnection, AClientThatNeverConnectedDoesNothingButDisconnect)
+{
+    CRecordingOwner owner;
+    CLoggedFtpClient client(&owner);
+    CFileDataArray entries;
+    int batchAnswer = 0;
+    EXPECT_EQ(client.ListDir(&entries, L"/"), 0);
+    EXPECT_EQ(client.MakeDir(L"/a", 1, 0, nullptr), 0);
+    EXPECT_EQ(client.DeleteEntry(L"/a", 1, 0, &batchAnswer), 0);
+    EXPECT_EQ(client.Transfer(L"/tmp/none", L"/a", 0, 1, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_THAT(client.Lines(), IsEmpty());
+
+    client.Disconnect();
+    EXPECT_THAT(owner.States(), ElementsAre(0));
+    ASSERT_EQ(client.Lines().size(), 1u);
+    EXPECT_EQ(client.Lines().front().text, L"Disconnected");
+    EXPECT_EQ(client.Lines().front().level, QB::SDK::LevelSuccess);
+}
+
+TEST(FtpTransfer, AnUploadWhoseFileIsGoneNamesTheLocalPath)
+{
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    const std::wstring gone = rig.Local().WPath("gone.txt");
+    EXPECT_FALSE(rig.Upload(gone, rig.Server().RemotePath("gone.txt")));
+    EXPECT_FALSE(rig.Server().Exists("gone.txt"));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), ElementsAre(L"file not found  Path: " + gone));
+}
