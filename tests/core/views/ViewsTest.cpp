@@ -3,8 +3,11 @@
 #include "Explorer/Commands/CommandIds.h"
 #include "Explorer/Commands/SortByCmd.h"
 #include "Explorer/Common/Exceptions.h"
+#include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/TreeItem.h"
 #include "Lib/Strings.h"
+#include "SDK/Application.h"
+#include "SDK/ImageList.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -52,6 +55,8 @@ TEST_F(CViewsTest, BothViewsSortInEachOfTheEightOrders)
         {CmdSortByDateDesc, {"img", "css", "[..]", "a.TXT", "b.txt", "c.log"}},
     };
     ShowInTable(L"/C/site");
+    const QIcon upIcon = HostIcon(L"connectiontype_04");
+    ASSERT_FALSE(upIcon.isNull());
     CSortByCmd sortEntry(m_component, L"Size", CmdSortBySize, {});
     for (const SOrder& order : orders) {
         SCOPED_TRACE(order.command);
@@ -65,6 +70,12 @@ TEST_F(CViewsTest, BothViewsSortInEachOfTheEightOrders)
         EXPECT_EQ(ui.checked, order.command == CmdSortBySize ? 1 : 0);
         const int indicator = Table().header()->sortIndicatorSection();
         EXPECT_EQ(indicator, static_cast<int>(order.command - CmdSortByName) % 4);
+        // New images reach the row that leads up wherever the sort has put it, and no other row.
+        HostApplication().GetImageList()->sigImagesChanged();
+        for (int index = 0; index < Table().topLevelItemCount(); ++index) {
+            const QTreeWidgetItem* row = Table().topLevelItem(index);
+            EXPECT_EQ(row->icon(0).cacheKey() == upIcon.cacheKey(), row->text(0) == "[..]") << index;
+        }
     }
 }
 
