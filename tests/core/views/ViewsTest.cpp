@@ -259,7 +259,8 @@ TEST_F(CViewsTest, ADropPastesTheDraggedRowsIntoAFolderAndKeepsThem)
     Click(Tree(), RowOf(Tree(), L"/C/site/a.TXT"), Qt::ControlModifier);
     DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/c.log"));
     EXPECT_TRUE(m_local->pasted.empty());
-    DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img"));
+    // Shift asks for a move; the view still reports a copy, so the dragged rows stay.
+    EXPECT_EQ(DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img"), Qt::ShiftModifier), Qt::CopyAction);
     ASSERT_EQ(m_local->pasted.size(), 1u);
     EXPECT_EQ(m_local->pasted[0].first, L"/C/site/img");
     EXPECT_EQ(m_local->pasted[0].second.size(), 2u);
