@@ -167,6 +167,8 @@ void CMemoryFS::CreateNewItem(CAbstractData* folder, int isFolder)
 
 void CMemoryFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
 {
+    if (beforeChange)
+        beforeChange();
     pasted.emplace_back(Data(targetFolder).path, Paths(sources));
 }
 

@@ -1,6 +1,7 @@
 #include "ViewsFixture.h"
 
 #include "Explorer/Commands/CommandIds.h"
+#include "Explorer/Commands/FTPCommand.h"
 #include "Explorer/Commands/SortByCmd.h"
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 using QB::Explorer::ITreeItem;
 
@@ -300,11 +303,21 @@ TEST_F(CViewsTest, AnErrorOfAKeyOrACommandEndsInTheWarningBox)
     ExpandInTree(L"/C/site");
     m_local->beforeChange = [] { throw CBaseException(L"The disk is full"); };
     CBoxCloser closer;
-    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
-    Key(Tree(), Qt::Key_Delete);
-    EXPECT_EQ(closer.Seen(), QStringList{"Warning: The disk is full"});
-    EXPECT_TRUE(Tree().updatesEnabled());
-    ASSERT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    CFTPCommand deleteEntry(m_component, L"Delete", CmdDelete, {});
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"key", [&] { Key(Tree(), Qt::Key_Delete); }},
+        {"command", [&] { deleteEntry.OnCommand(); }},
+        {"drop", [&] { DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img")); }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+        const int before = closer.Seen().size();
+        action();
+        EXPECT_EQ(closer.Seen().mid(before), QStringList{"Warning: The disk is full"});
+        EXPECT_TRUE(Tree().updatesEnabled());
+        ASSERT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    }
 }
 
 TEST_F(CViewsTest, CommandIdsActOnTheSelection)
