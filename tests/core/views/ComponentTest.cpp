@@ -180,3 +180,24 @@ TEST_F(CViewsTest, CopyAndPasteCarryAFolderOnceWithWhatIsInside)
     EXPECT_EQ(m_local->pasted[0].first, L"/C/site/css");
     EXPECT_EQ(m_local->pasted[0].second, std::vector<std::wstring>{L"/C/site/img"});
 }
+
+TEST_F(CViewsTest, EqualKeysAreDecidedByNameInTheDirectionOfTheOrder)
+{
+    struct SCase {
+        int order;
+        const wchar_t* first;
+        const wchar_t* second;
+    };
+    // b.txt and img have the same date, a.TXT and b.txt the same type but for letter case.
+    const SCase cases[] = {
+        {3, L"b.txt", L"img"}, {7, L"img", L"b.txt"}, {1, L"a.TXT", L"b.txt"}, {5, L"b.txt", L"a.TXT"}};
+    ExpandInTree(L"/C/site");
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.order);
+        m_component->SetCompareType(test.order);
+        ITreeItem* first = Node(std::wstring(L"/C/site/") + test.first);
+        ITreeItem* second = Node(std::wstring(L"/C/site/") + test.second);
+        EXPECT_LT(m_component->CompareItems(first, second), 0);
+        EXPECT_GT(m_component->CompareItems(second, first), 0);
+    }
+}
