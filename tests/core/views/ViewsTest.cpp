@@ -172,6 +172,24 @@ TEST_F(CViewsTest, TheRowThatLeadsUpIsNeverActedOn)
     m_component->OnCommand(CmdRename);
     EXPECT_EQ(OpenEditor(Table()), nullptr);
 
+    // Dragged or copied along with a file, the row leaves the drive it leads to behind.
+    auto selectUpAnd = [&](const std::wstring& path) {
+        Click(Table(), Table().topLevelItem(0));
+        Click(Table(), RowOf(Table(), path), Qt::ControlModifier);
+    };
+    m_local->pasted.clear();
+    selectUpAnd(L"/C/site/c.log");
+    DropSelectionOn(Table(), RowOf(Table(), L"/C/site/css"));
+    // The drop opened the folder it was made on.
+    Table().ShowFolder(Node(L"/C/site"));
+    selectUpAnd(L"/C/site/c.log");
+    Key(Table(), Qt::Key_C, Qt::ControlModifier);
+    Click(Table(), RowOf(Table(), L"/C/site/css"));
+    Key(Table(), Qt::Key_V, Qt::ControlModifier);
+    using SPaste = std::pair<std::wstring, std::vector<std::wstring>>;
+    EXPECT_EQ(m_local->pasted,
+              (std::vector<SPaste>{{L"/C/site/css", {L"/C/site/c.log"}}, {L"/C/site/css", {L"/C/site/c.log"}}}));
+
     Key(Table(), Qt::Key_A, Qt::ControlModifier);
     Key(Table(), Qt::Key_Delete);
     std::vector<std::wstring> deleted = m_local->deleted;
