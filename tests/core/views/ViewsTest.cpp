@@ -230,6 +230,9 @@ TEST_F(CViewsTest, DeleteCopyAndPasteKeysSpareTheDrivesInBothViews)
     Key(Tree(), Qt::Key_Delete);
     EXPECT_EQ(m_local->deleted, std::vector<std::wstring>{L"/C/site/b.txt"});
     EXPECT_EQ(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    Click(Tree(), RowOf(Tree(), L"/C/site/c.log"));
+    Key(Tree(), Qt::Key_Delete, Qt::KeypadModifier);
+    EXPECT_EQ(m_local->deleted, (std::vector<std::wstring>{L"/C/site/b.txt", L"/C/site/c.log"}));
 }
 
 TEST_F(CViewsTest, DoubleClicksOpenFilesInTheTreeAndFoldersInTheTable)
