@@ -248,6 +248,10 @@ TEST_F(CViewsTest, DoubleClicksOpenFilesInTheTreeAndFoldersInTheTable)
     DoubleClick(Table(), RowOf(Table(), L"/C/site/a.TXT"));
     EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site"));
     EXPECT_EQ(m_local->opened.size(), 1u);
+    // Return opens the file that a double click leaves alone.
+    Click(Table(), RowOf(Table(), L"/C/site/a.TXT"));
+    Key(Table(), Qt::Key_Return);
+    EXPECT_EQ(m_local->opened, (std::vector<std::wstring>{L"/C/site/b.txt", L"/C/site/a.TXT"}));
     DoubleClick(Table(), RowOf(Table(), L"/C/site/img"));
     EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
     EXPECT_EQ(Holder().GetPathLabel()->text(), "  /C/site/img");
