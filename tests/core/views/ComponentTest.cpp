@@ -6,13 +6,21 @@
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/TreeItem.h"
 #include "Explorer/PVThreadManager.h"
+#include "Host/DockManager.h"
+#include "Host/Menus.h"
 #include "Lib/Strings.h"
 #include "SDK/Application.h"
+#include "SDK/MainFrame.h"
 #include "SDK/SettingsStore.h"
 
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
 #include <QTest>
+#include <QToolBar>
 
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 using QB::Explorer::ITreeItem;
@@ -200,4 +208,50 @@ TEST_F(CViewsTest, EqualKeysAreDecidedByNameInTheDirectionOfTheOrder)
         EXPECT_LT(m_component->CompareItems(first, second), 0);
         EXPECT_GT(m_component->CompareItems(second, first), 0);
     }
+}
+
+TEST_F(CViewsTest, ThePanelsToolbarHoldsItsEntriesInOrderAndTheyAct)
+{
+    struct SEntry {
+        QString caption;
+        const wchar_t* image;
+        QStringList dropDown;
+    };
+    const SEntry entries[] = {
+        {"Sort By...", L"pathview_04", {"Name", "Type", "Size", "Date"}},
+        {"Sort By...(Desc)", L"pathview_06", {"Name Desc", "Type Desc", "Size Desc", "Date Desc"}},
+        {"Refresh", L"pathview_03", {}},
+        {"Properties", L"pathview_02", {}},
+        {"New FTP Connection", L"pathview_05", {}},
+        {"Modify FTP Connection", L"pathview_07", {}},
+        {"Table View", L"pathview_08", {}},
+    };
+    auto* docks = dynamic_cast<CDockManager*>(HostMainFrame().GetDockManager());
+    ASSERT_NE(docks, nullptr);
+    const CDockPanel* panel = nullptr;
+    for (const auto& candidate : docks->Panels())
+        if (candidate->Dock()->windowTitle() == "Explorer")
+            panel = candidate.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->ToolBar(), nullptr);
+    const QList<QAction*> actions = panel->ToolBar()->Bar()->actions();
+    ASSERT_EQ(actions.size(), static_cast<int>(std::size(entries)));
+    for (int index = 0; index < actions.size(); ++index) {
+        const SEntry& entry = entries[index];
+        SCOPED_TRACE(entry.caption.toStdString());
+        EXPECT_EQ(actions[index]->text(), entry.caption);
+        ASSERT_FALSE(HostIcon(entry.image).isNull());
+        EXPECT_EQ(actions[index]->icon().cacheKey(), HostIcon(entry.image).cacheKey());
+        QStringList dropDown;
+        if (QMenu* menu = actions[index]->menu())
+            for (QAction* item : menu->actions()) {
+                dropDown << item->text();
+                EXPECT_TRUE(item->icon().isNull());
+            }
+        EXPECT_EQ(dropDown, entry.dropDown);
+    }
+    actions[1]->menu()->actions()[2]->trigger();
+    EXPECT_EQ(m_component->GetCompareType(), 6);
+    actions[6]->trigger();
+    EXPECT_TRUE(Holder().IsTableView());
 }
