@@ -255,3 +255,30 @@ TEST_F(CViewsTest, ThePanelsToolbarHoldsItsEntriesInOrderAndTheyAct)
     actions[6]->trigger();
     EXPECT_TRUE(Holder().IsTableView());
 }
+
+TEST_F(CViewsTest, TheHostsMenusGetTheirEntriesAndFtpSftpSelectsTheServers)
+{
+    QWidget* window = HostMainWindow();
+    auto* tools = window->findChild<QMenu*>("ToolsMenu");
+    auto* file = window->findChild<QMenu*>("FileMenu");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(file, nullptr);
+    // The main window outlives the components of earlier tests, whose entries stay behind and no longer act.
+    auto find = [](QMenu* menu, const QString& text) {
+        QList<QAction*> found;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                found << action;
+        return found;
+    };
+    const QList<QAction*> servers = find(tools, "FTP/SFTP");
+    ASSERT_FALSE(servers.isEmpty());
+    EXPECT_FALSE(find(file, "Internal Path View").isEmpty());
+
+    ExpandInTree(L"/C/site");
+    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+    for (QAction* entry : servers)
+        entry->trigger();
+    EXPECT_EQ(Tree().GetSelectedItem(), ServersRoot());
+    EXPECT_TRUE(Tree().FindRow(ServersRoot())->isExpanded());
+}
