@@ -14,9 +14,14 @@
 #include "SDK/SettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <atomic>
@@ -281,4 +286,44 @@ TEST_F(CViewsTest, TheHostsMenusGetTheirEntriesAndFtpSftpSelectsTheServers)
         entry->trigger();
     EXPECT_EQ(Tree().GetSelectedItem(), ServersRoot());
     EXPECT_TRUE(Tree().FindRow(ServersRoot())->isExpanded());
+}
+
+TEST_F(CViewsTest, ADownloadGoesIntoTheLoadedLocalFolderOrElseToThePath)
+{
+    // The folder dialog only accepts a folder that exists, so the chosen one is real; the local tree in memory gets
+    // entries of the same path for the second round.
+    const QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    const std::wstring folder = ToWString(QDir::cleanPath(chosen.path()));
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        dialog->setDirectory(ToQString(folder));
+        // The person presses Return, as on the dialog's Choose button.
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    answer.start();
+
+    Tree().FindRow(ServersRoot())->setExpanded(true);
+    Click(Tree(), Tree().FindRow(ServerChild(L"site")));
+    m_component->OnCommand(CmdDownload);
+    using SCopy = std::vector<std::pair<std::wstring, std::wstring>>;
+    EXPECT_EQ(m_servers->downloadedTo, (SCopy{{L"/site", folder}}));
+    EXPECT_TRUE(m_servers->copiedToLocal.empty());
+
+    SMemoryEntry* entry = &m_local->Root();
+    for (const QString& part : ToQString(folder).split('/', Qt::SkipEmptyParts))
+        entry = &entry->Add(ToWString(part), true);
+    Node(L"")->RefreshItem();
+    ExpandInTree(folder);
+    m_local->listed.clear();
+    Click(Tree(), Tree().FindRow(ServerChild(L"site")));
+    m_component->OnCommand(CmdDownload);
+    EXPECT_EQ(m_servers->copiedToLocal, (SCopy{{L"/site", folder}}));
+    EXPECT_EQ(m_servers->downloadedTo.size(), 1u);
+    // The folder is listed again, to show what arrived.
+    EXPECT_EQ(m_local->listed, std::vector<std::wstring>{folder});
 }

@@ -210,3 +210,14 @@ void CMemoryFS::SetConnectionName(const std::wstring& name)
     m_connection = std::make_unique<CConnectionRecord>();
     m_connection->SetProperty(Key::kConnectionName, name);
 }
+
+void CMemoryFS::CopyToLocal(CAbstractData* localFolder, CAbstractData* item)
+{
+    // The local folder belongs to the other file system, which names its entries the same way.
+    copiedToLocal.emplace_back(Data(item).path, Data(localFolder).path);
+}
+
+void CMemoryFS::DownloadTo(CAbstractData* item, const std::wstring& localFolder, int)
+{
+    downloadedTo.emplace_back(Data(item).path, localFolder);
+}
