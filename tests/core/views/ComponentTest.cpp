@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -326,4 +327,51 @@ TEST_F(CViewsTest, ADownloadGoesIntoTheLoadedLocalFolderOrElseToThePath)
     EXPECT_EQ(m_servers->downloadedTo.size(), 1u);
     // The folder is listed again, to show what arrived.
     EXPECT_EQ(m_local->listed, std::vector<std::wstring>{folder});
+}
+
+TEST_F(CViewsTest, AnUploadSendsTheChosenFileOrFolderIntoTheCurrentFolderAndListsItAgain)
+{
+    const QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    QFile file(chosen.filePath("page.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = QDir::cleanPath(chosen.path());
+    struct SCase {
+        unsigned command;
+        QString pick;
+        QString title;
+    };
+    const SCase cases[] = {{CmdUploadFile, "page.html", "Files"}, {CmdUploadFolder, QString(), QString()}};
+
+    Tree().FindRow(ServersRoot())->setExpanded(true);
+    Tree().FindRow(ServerChild(L"site"))->setExpanded(true);
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.command);
+        QStringList titles;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            titles << dialog->windowTitle();
+            dialog->setDirectory(folder);
+            if (!test.pick.isEmpty())
+                dialog->selectFile(test.pick);
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        answer.start();
+        m_servers->uploaded.clear();
+        m_servers->listed.clear();
+        Click(Tree(), Tree().FindRow(ServerChild(L"site")));
+        m_component->OnCommand(test.command);
+        const std::wstring path = ToWString(test.pick.isEmpty() ? folder : folder + "/" + test.pick);
+        using SUpload = std::pair<std::wstring, std::vector<std::wstring>>;
+        EXPECT_EQ(m_servers->uploaded, std::vector<SUpload>{SUpload(L"/site", {path})});
+        EXPECT_EQ(m_servers->listed, std::vector<std::wstring>{L"/site"});
+        if (!test.title.isEmpty()) {
+            EXPECT_EQ(titles, QStringList{test.title});
+        }
+    }
 }

@@ -221,3 +221,8 @@ void CMemoryFS::DownloadTo(CAbstractData* item, const std::wstring& localFolder,
 {
     downloadedTo.emplace_back(Data(item).path, localFolder);
 }
+
+void CMemoryFS::UploadFiles(CAbstractData* folder, const std::vector<std::wstring>& localPaths, int)
+{
+    uploaded.emplace_back(Data(folder).path, localPaths);
+}
