@@ -486,7 +486,8 @@ void CExplTreeCtrl::keyPressEvent(QKeyEvent* event)
 void CExplTreeCtrl::HandleKey(QKeyEvent* event)
 {
     unsigned command = 0;
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier)
+    // The Delete key of the number pad comes with the keypad modifier.
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
         command = CmdDelete;
     else if (event->matches(QKeySequence::Copy))
         command = CmdCopy;

@@ -140,8 +140,11 @@ void CFileBrowserTableCtrl::RefreshIcons()
                 row->setIcon(0, icon);
             }
         }
-    if (folder && topLevelItemCount() > 0)
-        topLevelItem(0)->setIcon(0, HostIcon(kUpRowImage));
+    // A sort places the row that leads up by the folder it leads to, so it need not be the first row any more.
+    if (folder)
+        for (int index = 0; index < topLevelItemCount(); ++index)
+            if (CExplTreeCtrlItem* ours = Row(topLevelItem(index)); ours && ours->LeadsUp())
+                ours->setIcon(0, HostIcon(kUpRowImage));
 }
 
 void CFileBrowserTableCtrl::OnAddList(const std::vector<ITreeItem*>& items)

@@ -167,6 +167,8 @@ void CMemoryFS::CreateNewItem(CAbstractData* folder, int isFolder)
 
 void CMemoryFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
 {
+    if (beforeChange)
+        beforeChange();
     pasted.emplace_back(Data(targetFolder).path, Paths(sources));
 }
 
@@ -207,4 +209,20 @@ void CMemoryFS::SetConnectionName(const std::wstring& name)
 {
     m_connection = std::make_unique<CConnectionRecord>();
     m_connection->SetProperty(Key::kConnectionName, name);
+}
+
+void CMemoryFS::CopyToLocal(CAbstractData* localFolder, CAbstractData* item)
+{
+    // The local folder belongs to the other file system, which names its entries the same way.
+    copiedToLocal.emplace_back(Data(item).path, Data(localFolder).path);
+}
+
+void CMemoryFS::DownloadTo(CAbstractData* item, const std::wstring& localFolder, int)
+{
+    downloadedTo.emplace_back(Data(item).path, localFolder);
+}
+
+void CMemoryFS::UploadFiles(CAbstractData* folder, const std::vector<std::wstring>& localPaths, int)
+{
+    uploaded.emplace_back(Data(folder).path, localPaths);
 }

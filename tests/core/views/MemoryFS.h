@@ -60,6 +60,10 @@ public:
     void CreateNewItem(QB::Explorer::CAbstractData* folder, int isFolder) override;
     void PasteItems(CAbstractItems& sources, QB::Explorer::CAbstractData* targetFolder) override;
     void OpenItems(CAbstractItems& items) override;
+    void CopyToLocal(QB::Explorer::CAbstractData* localFolder, QB::Explorer::CAbstractData* item) override;
+    void DownloadTo(QB::Explorer::CAbstractData* item, const std::wstring& localFolder, int flag) override;
+    void UploadFiles(QB::Explorer::CAbstractData* folder, const std::vector<std::wstring>& localPaths,
+                     int flag) override;
     void ModifyConnection() override {}
     std::wstring GetDocumentURL(QB::Explorer::CAbstractData* item) override;
     QMenu* ShowContextMenu(CAbstractItems& items, QWidget* parent, const QPoint& point) override;
@@ -78,6 +82,10 @@ public:
     std::vector<std::wstring> deleted;
     std::vector<std::pair<std::wstring, std::wstring>> renamed;
     std::vector<std::pair<std::wstring, std::vector<std::wstring>>> pasted;
+    /// Each entry fetched, and where to: a loaded local folder, or a folder path.
+    std::vector<std::pair<std::wstring, std::wstring>> copiedToLocal;
+    std::vector<std::pair<std::wstring, std::wstring>> downloadedTo;
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> uploaded;
     std::vector<std::vector<std::wstring>> menus;
     std::vector<std::wstring> backgroundMenus;
     std::vector<std::wstring> propertiesShown;

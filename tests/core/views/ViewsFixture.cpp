@@ -179,14 +179,15 @@ void CViewsTest::RightClick(CExplTreeCtrl& view, QTreeWidgetItem* row)
     QApplication::sendEvent(view.viewport(), &event);
 }
 
-void CViewsTest::DropSelectionOn(CExplTreeCtrl& view, QTreeWidgetItem* row)
+Qt::DropAction CViewsTest::DropSelectionOn(CExplTreeCtrl& view, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers)
 {
     std::unique_ptr<QMimeData> mime(view.model()->mimeData(view.selectionModel()->selectedIndexes()));
     const QPoint point = view.visualItemRect(row).center();
-    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, modifiers);
     QApplication::sendEvent(view.viewport(), &enter);
-    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, modifiers);
     QApplication::sendEvent(view.viewport(), &move);
-    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, modifiers);
     QApplication::sendEvent(view.viewport(), &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }

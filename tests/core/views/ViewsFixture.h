@@ -72,8 +72,10 @@ protected:
     void DoubleClick(CExplTreeCtrl& view, QTreeWidgetItem* row);
     void Key(CExplTreeCtrl& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void RightClick(CExplTreeCtrl& view, QTreeWidgetItem* row);
-    /// Drops the view's selected rows, dragged by the view itself, on the row.
-    void DropSelectionOn(CExplTreeCtrl& view, QTreeWidgetItem* row);
+    /// Drops the view's selected rows, dragged by the view itself, on the row. The answer is the action that the
+    /// dragging view is told, which takes the source rows away when it is a move.
+    Qt::DropAction DropSelectionOn(CExplTreeCtrl& view, QTreeWidgetItem* row,
+                                   Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     static QDateTime Day(int day);
 

@@ -1,10 +1,14 @@
 #include "ViewsFixture.h"
 
 #include "Explorer/Commands/CommandIds.h"
+#include "Explorer/Commands/FTPCommand.h"
 #include "Explorer/Commands/SortByCmd.h"
 #include "Explorer/Common/Exceptions.h"
+#include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/TreeItem.h"
 #include "Lib/Strings.h"
+#include "SDK/Application.h"
+#include "SDK/ImageList.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -12,6 +16,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 using QB::Explorer::ITreeItem;
 
@@ -52,6 +58,8 @@ TEST_F(CViewsTest, BothViewsSortInEachOfTheEightOrders)
         {CmdSortByDateDesc, {"img", "css", "[..]", "a.TXT", "b.txt", "c.log"}},
     };
     ShowInTable(L"/C/site");
+    const QIcon upIcon = HostIcon(L"connectiontype_04");
+    ASSERT_FALSE(upIcon.isNull());
     CSortByCmd sortEntry(m_component, L"Size", CmdSortBySize, {});
     for (const SOrder& order : orders) {
         SCOPED_TRACE(order.command);
@@ -65,6 +73,12 @@ TEST_F(CViewsTest, BothViewsSortInEachOfTheEightOrders)
         EXPECT_EQ(ui.checked, order.command == CmdSortBySize ? 1 : 0);
         const int indicator = Table().header()->sortIndicatorSection();
         EXPECT_EQ(indicator, static_cast<int>(order.command - CmdSortByName) % 4);
+        // New images reach the row that leads up wherever the sort has put it, and no other row.
+        HostApplication().GetImageList()->sigImagesChanged();
+        for (int index = 0; index < Table().topLevelItemCount(); ++index) {
+            const QTreeWidgetItem* row = Table().topLevelItem(index);
+            EXPECT_EQ(row->icon(0).cacheKey() == upIcon.cacheKey(), row->text(0) == "[..]") << index;
+        }
     }
 }
 
@@ -158,6 +172,24 @@ TEST_F(CViewsTest, TheRowThatLeadsUpIsNeverActedOn)
     m_component->OnCommand(CmdRename);
     EXPECT_EQ(OpenEditor(Table()), nullptr);
 
+    // Dragged or copied along with a file, the row leaves the drive it leads to behind.
+    auto selectUpAnd = [&](const std::wstring& path) {
+        Click(Table(), Table().topLevelItem(0));
+        Click(Table(), RowOf(Table(), path), Qt::ControlModifier);
+    };
+    m_local->pasted.clear();
+    selectUpAnd(L"/C/site/c.log");
+    DropSelectionOn(Table(), RowOf(Table(), L"/C/site/css"));
+    // The drop opened the folder it was made on.
+    Table().ShowFolder(Node(L"/C/site"));
+    selectUpAnd(L"/C/site/c.log");
+    Key(Table(), Qt::Key_C, Qt::ControlModifier);
+    Click(Table(), RowOf(Table(), L"/C/site/css"));
+    Key(Table(), Qt::Key_V, Qt::ControlModifier);
+    using SPaste = std::pair<std::wstring, std::vector<std::wstring>>;
+    EXPECT_EQ(m_local->pasted,
+              (std::vector<SPaste>{{L"/C/site/css", {L"/C/site/c.log"}}, {L"/C/site/css", {L"/C/site/c.log"}}}));
+
     Key(Table(), Qt::Key_A, Qt::ControlModifier);
     Key(Table(), Qt::Key_Delete);
     std::vector<std::wstring> deleted = m_local->deleted;
@@ -198,6 +230,9 @@ TEST_F(CViewsTest, DeleteCopyAndPasteKeysSpareTheDrivesInBothViews)
     Key(Tree(), Qt::Key_Delete);
     EXPECT_EQ(m_local->deleted, std::vector<std::wstring>{L"/C/site/b.txt"});
     EXPECT_EQ(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    Click(Tree(), RowOf(Tree(), L"/C/site/c.log"));
+    Key(Tree(), Qt::Key_Delete, Qt::KeypadModifier);
+    EXPECT_EQ(m_local->deleted, (std::vector<std::wstring>{L"/C/site/b.txt", L"/C/site/c.log"}));
 }
 
 TEST_F(CViewsTest, DoubleClicksOpenFilesInTheTreeAndFoldersInTheTable)
@@ -213,6 +248,10 @@ TEST_F(CViewsTest, DoubleClicksOpenFilesInTheTreeAndFoldersInTheTable)
     DoubleClick(Table(), RowOf(Table(), L"/C/site/a.TXT"));
     EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site"));
     EXPECT_EQ(m_local->opened.size(), 1u);
+    // Return opens the file that a double click leaves alone.
+    Click(Table(), RowOf(Table(), L"/C/site/a.TXT"));
+    Key(Table(), Qt::Key_Return);
+    EXPECT_EQ(m_local->opened, (std::vector<std::wstring>{L"/C/site/b.txt", L"/C/site/a.TXT"}));
     DoubleClick(Table(), RowOf(Table(), L"/C/site/img"));
     EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
     EXPECT_EQ(Holder().GetPathLabel()->text(), "  /C/site/img");
@@ -248,7 +287,8 @@ TEST_F(CViewsTest, ADropPastesTheDraggedRowsIntoAFolderAndKeepsThem)
     Click(Tree(), RowOf(Tree(), L"/C/site/a.TXT"), Qt::ControlModifier);
     DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/c.log"));
     EXPECT_TRUE(m_local->pasted.empty());
-    DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img"));
+    // Shift asks for a move; the view still reports a copy, so the dragged rows stay.
+    EXPECT_EQ(DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img"), Qt::ShiftModifier), Qt::CopyAction);
     ASSERT_EQ(m_local->pasted.size(), 1u);
     EXPECT_EQ(m_local->pasted[0].first, L"/C/site/img");
     EXPECT_EQ(m_local->pasted[0].second.size(), 2u);
@@ -288,11 +328,21 @@ TEST_F(CViewsTest, AnErrorOfAKeyOrACommandEndsInTheWarningBox)
     ExpandInTree(L"/C/site");
     m_local->beforeChange = [] { throw CBaseException(L"The disk is full"); };
     CBoxCloser closer;
-    Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
-    Key(Tree(), Qt::Key_Delete);
-    EXPECT_EQ(closer.Seen(), QStringList{"Warning: The disk is full"});
-    EXPECT_TRUE(Tree().updatesEnabled());
-    ASSERT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    CFTPCommand deleteEntry(m_component, L"Delete", CmdDelete, {});
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"key", [&] { Key(Tree(), Qt::Key_Delete); }},
+        {"command", [&] { deleteEntry.OnCommand(); }},
+        {"drop", [&] { DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img")); }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+        const int before = closer.Seen().size();
+        action();
+        EXPECT_EQ(closer.Seen().mid(before), QStringList{"Warning: The disk is full"});
+        EXPECT_TRUE(Tree().updatesEnabled());
+        ASSERT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    }
 }
 
 TEST_F(CViewsTest, CommandIdsActOnTheSelection)
