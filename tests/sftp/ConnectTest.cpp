@@ -81,6 +81,11 @@ TEST_F(SftpTest, APortWithoutServerFailsWithTheLibrarysReason)
     EXPECT_EQ(LoggedLines().back().level, 1);
     EXPECT_NE(LoggedLines().back().text, L"Connection error");
     EXPECT_THAT(m_owner.States(), IsEmpty());
+
+    // Without a port the library's own applies, and the line names the host alone.
+    record.SetProperty(Key::kPortNumber, L"");
+    m_client->Connect(&record);
+    EXPECT_TRUE(WasLogged(L"Connecting to 127.0.0.1", -1)) << DumpLines();
 }
 
 TEST_F(SftpTest, AMissingOrRefusedKeyFallsBackToThePassword)

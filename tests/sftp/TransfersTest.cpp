@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -288,4 +289,61 @@ TEST_F(ConnectedSftpTest, APermissionChangeFromTheGuiThreadWaitsForARunningTrans
     EXPECT_EQ(ReadLocal("big.bin"), big);
     // The owner, group and others, without what Qt adds for the present user.
     EXPECT_EQ(QFileInfo(m_server->PathOf("other.txt")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(ConnectedSftpTest, APermissionChangeWhileTheWorkerWaitsForAnAnswerGivesUpAndLeavesTheQuestionOpen)
+{
+    m_server->Write("page.html", "server");
+    m_server->Write("other.txt", "o");
+    WriteLocal("page.html", "local");
+    QFile::setPermissions(m_server->PathOf("other.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    // The grid's edit arrives from the GUI thread while the overwrite question is on the screen. Waiting there for the
+    // worker, which waits for the answer, would keep the person from ever giving it.
+    int changed = -1;
+    bool questionStillOpen = false;
+    QElapsedTimer waiting;
+    QTimer poll;
+    poll.setInterval(2);
+    // A timer does not fire inside its own handler, so another one ends such a wait instead of letting the test hang.
+    QTimer watchdog;
+    watchdog.setInterval(100);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (changed == -2 && waiting.hasExpired(10000)) {
+            ADD_FAILURE() << "the permission change waits for the worker, which waits for the answer";
+            m_client->Abandon();
+        }
+    });
+    watchdog.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (changed == -1) {
+            changed = -2;
+            waiting.start();
+            changed = m_client->ChangeMode(L"/other.txt", 600, 0);
+            questionStillOpen = dialog->isVisible();
+            return;
+        }
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "Make &Copy") {
+                button->click();
+                return;
+            }
+        }
+    });
+    poll.start();
+    const int downloaded = FromWorker([&] {
+        int batch = 0;
+        return m_client->Transfer(W(LocalPath("page.html")), L"/page.html", 0, 1, 1, 0, &batch, 0);
+    });
+
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(questionStillOpen);
+    EXPECT_EQ(downloaded, 1);
+    EXPECT_EQ(ReadLocal("page.html"), "local");
+    EXPECT_EQ(ReadLocal("page(1).html"), "server");
+    EXPECT_EQ(QFileInfo(m_server->PathOf("other.txt")).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
 }
