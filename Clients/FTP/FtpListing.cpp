@@ -214,7 +214,7 @@ ELineKind ParseDosLine(const QString& line, CFileData& entry)
     QStringList words;
     if (!TakeWords(line, position, 3, words))
         return ELineKind::NotAnEntry;
-    // Names keep their blanks, at the start as well; only the one blank or the run of them before it goes.
+    // Names keep their blanks; only the run of blanks that pads the column before the name goes.
     const QString name = line.mid(SkipBlanks(line, position));
     if (name.isEmpty() || IsDotName(name))
         return ELineKind::Dropped;

@@ -470,7 +470,8 @@ void CFTPFS::FillFolderTree(const std::wstring& path, CFolderTree* tree, int rec
         return;
     }
     const CFolderTreeEntry entry(path, path, 1, LocalDisk().GetFileIcon(path, true));
-    CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->feet}, entry);
+    // The host reads the requested folder as its tree's first top-level node.
+    CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->head->nextSibling}, entry);
     m_client->ListDirForTree(tree, CFolderTree::sibling_iterator{root.node, false, root.node->parent}, path, recursive);
 }
 

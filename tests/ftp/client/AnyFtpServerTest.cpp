@@ -93,6 +93,9 @@ TEST_P(AnyFtpServer, AwkwardNamesSurviveARoundTrip)
         EXPECT_THAT(List(Server().RemoteRoot()), Contains(name.toStdWString()));
         ASSERT_TRUE(Download(Remote(name), Local().WPath("down"))) << Client().Dump();
         EXPECT_EQ(Local().Read("down"), content);
+        // The log shows the path as the user knows it, not as the URL spells it.
+        EXPECT_THAT(Client().Texts(QB::SDK::LevelNote), Contains(L"Upload complete " + Remote(name)));
+        EXPECT_THAT(Client().Texts(QB::SDK::LevelNote), Contains(L"Download complete " + Remote(name)));
     }
     EXPECT_EQ(Server().Read("aA.txt"), "the wrong file");
 }

@@ -3,8 +3,11 @@
 #include "Lib/Strings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -249,12 +252,53 @@ TEST(FtpListing, AStalledListingGivesWayWhenItsClientIsAbandoned)
         // The other connection waits for the listing that the stalled one holds.
         CJoinedThread otherWorker([&] { otherResult = other.List(other.Server().RemotePath("www")).size(); });
 
+        QElapsedTimer sinceAbandoned;
+        sinceAbandoned.start();
         stalled.Client().Abandon();
-        EXPECT_TRUE(WaitFor([&] { return stalledWorker.IsDone() && otherWorker.IsDone(); }));
+        EXPECT_TRUE(WaitFor([&] { return stalledWorker.IsDone(); }));
+        // Well before the stall itself would end the listing.
+        EXPECT_LT(sinceAbandoned.elapsed(), 10000);
+        EXPECT_TRUE(WaitFor([&] { return otherWorker.IsDone(); }));
     }
     EXPECT_EQ(stalledResult, 0);
     EXPECT_EQ(otherResult, 1) << other.Client().Dump();
     EXPECT_THAT(stalled.Client().Texts(QB::SDK::LevelError), IsEmpty());
+}
+
+TEST(FtpListing, AConnectionReopenedAfterEnteringAFolderStillListsThatFolder)
+{
+    SScriptedFaults faults;
+    faults.dropAfterCwd = true;
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("top.txt", "t");
+    rig.Server().Write("sub/inner.txt", "i");
+
+    EXPECT_THAT(rig.List(L"/sub"), ElementsAre(L"inner.txt")) << rig.Client().Dump();
+    // The server did close the connection in between, and the client logged in again.
+    EXPECT_EQ(rig.Server().ReceivedCommands().filter(QRegularExpression("^USER ")).size(), 2);
+}
+
+TEST(FtpListing, NamesOutsideAsciiSurviveHoweverTheDataIsSplit)
+{
+    // Names of three-byte characters, in a listing long enough that its blocks end inside some of them.
+    QByteArray text;
+    std::vector<std::wstring> expected;
+    for (int line = 0; line < 3000; ++line) {
+        const QString name = QString::number(line) + QString::fromUtf8("日本語の名前").repeated(3);
+        text += "type=file;size=1; " + name.toUtf8() + "\r\n";
+        expected.push_back(name.toStdWString());
+    }
+    CLocalFolder folder;
+    SScriptedFaults faults;
+    faults.listingFile = WriteListing(folder, text);
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(rig.Open());
+
+    const std::vector<std::wstring> names = rig.List(L"/");
+    ASSERT_EQ(names.size(), expected.size()) << rig.Client().Dump();
+    const auto wrong = std::mismatch(names.begin(), names.end(), expected.begin()).first;
+    EXPECT_TRUE(wrong == names.end()) << "the name of line " << wrong - names.begin() << " differs";
 }
 
 TEST(FtpListing, TwoConnectionsListingAtOnceKeepTheirOwnEntries)
@@ -347,6 +391,24 @@ TEST(FtpTransfer, ABatchAnswerDecidesConflictsWithoutAQuestion)
     EXPECT_EQ(rig.Client().Transfer(localB, rig.Server().RemotePath("b.txt"), 0, 0, 1, 0, &batchAnswer, 0), 1);
     EXPECT_EQ(rig.Local().Read("a.txt"), "server a");
     EXPECT_EQ(rig.Server().Read("b.txt"), "local b");
+}
+
+TEST(FtpTransfer, AFolderUploadGoesOnAfterAFailedEntryAndReportsTheFailure)
+{
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    rig.Local().Write("site/a.txt", "a");
+    // A name that no FTP command can carry.
+    const std::wstring unsendable = rig.Local().Write("site/line\nbreak.txt", "x");
+    rig.Local().Write("site/z.txt", "z");
+
+    int batchAnswer = 0;
+    EXPECT_EQ(
+        rig.Client().Transfer(rig.Local().WPath("site"), rig.Server().RemotePath("site"), 1, 0, 0, 0, &batchAnswer, 0),
+        0);
+    EXPECT_EQ(rig.Server().Read("site/a.txt"), "a");
+    EXPECT_EQ(rig.Server().Read("site/z.txt"), "z");
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), ElementsAre(L"failed  Path: " + unsendable));
 }
 
 TEST(FtpTransfer, MakeCopyKeepsWhatIsThereAndWritesBesideIt)

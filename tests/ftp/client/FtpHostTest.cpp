@@ -6,9 +6,11 @@
 #include "Lib/Strings.h"
 #include "SDK/MainFrame.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -115,6 +117,37 @@ TEST_P(FtpCancel, ThroughTheHostStopsTheTransferWithItsLine)
     EXPECT_EQ(rig.Client().Transfer(rig.Local().WPath("x"), L"/big.bin", 0, 1, 0, 0, &batchAnswer, 0), 0);
     EXPECT_THAT(rig.Client().Lines(), IsEmpty());
     Progress().Reset();
+}
+
+TEST(FtpCancelOverAFile, KeepsTheFileThatTheDownloadWasToReplace)
+{
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, Slow());
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("big.bin", SampleBytes(4000000, 6));
+    const std::wstring local = rig.Local().Write("big.bin", "the old file");
+
+    std::atomic<int> result{-1};
+    std::thread worker([&] {
+        int batchAnswer = 0;
+        result = rig.Client().Transfer(local, L"/big.bin", 0, 1, 0, 1, &batchAnswer, 0);
+    });
+    // The new content arrives beside the old file.
+    const bool started = WaitFor([&] {
+        const QFileInfoList entries = QDir(rig.Local().Path("")).entryInfoList(QDir::Files | QDir::Hidden);
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const QFileInfo& entry) { return entry.fileName() != "big.bin" && entry.size() > 0; });
+    });
+    Progress().Cancel();
+    const bool ended = WaitFor([&] { return result != -1; });
+    worker.join();
+    Progress().Reset();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote), Contains(L"Download file was canceled by user"));
+    EXPECT_EQ(rig.Local().Read("big.bin"), "the old file");
+    EXPECT_EQ(QDir(rig.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
 }
 
 TEST(FtpProgress, ATransferEndsTheDisplayThatItStarted)

@@ -1,6 +1,7 @@
 #include "ConnectionFixture.h"
 
 #include "../../core/questions/DialogDriver.h"
+#include "Clients/FolderTree.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
 #include "Host/HostApplication.h"
@@ -60,6 +61,27 @@ TEST_F(CConnectionTest, StoredConnectionListsItsRemoteFolder)
     EXPECT_TRUE(sub->IsFolder());
     ASSERT_TRUE(Expand(sub));
     EXPECT_EQ(Names(Child(ConnectionRoot(), L"sub")), std::vector<std::wstring>{L"a.txt"});
+}
+
+TEST_F(CConnectionTest, AFolderTreeRequestMakesTheFolderTheFirstTopLevelNode)
+{
+    ASSERT_TRUE(m_server->Write("site/a.txt", "a"));
+    StartComponent(m_server->Record());
+    CFSManager* const manager = ConnectionManager();
+    ASSERT_NE(manager, nullptr);
+
+    CFolderTree tree;
+    tree.Insert({}, CFolderTreeEntry(L"earlier", L"earlier", 1, QIcon()));
+    const std::wstring folder = m_server->RemotePath("site");
+    manager->GetAbstractFS()->FillFolderTree(folder, &tree, 0);
+
+    const CFolderTree::SNode* const first = tree.head->nextSibling;
+    ASSERT_NE(first, tree.feet);
+    EXPECT_EQ(first->data.name, folder);
+    EXPECT_EQ(first->data.path, folder);
+    EXPECT_EQ(first->nextSibling->data.name, L"earlier");
+    ASSERT_NE(first->firstChild, nullptr);
+    EXPECT_EQ(first->firstChild->data.name, L"a.txt");
 }
 
 TEST_F(CConnectionTest, UploadAndDownloadLandWhereTheyBelong)

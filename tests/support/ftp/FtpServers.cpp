@@ -306,6 +306,8 @@ QStringList CFtpTestServer::ScriptedArguments() const
         arguments << "--stall-listing";
     if (m_faults.throttle > 0)
         arguments << "--throttle" << QString::number(m_faults.throttle);
+    if (m_faults.dropAfterCwd)
+        arguments << "--drop-after-cwd";
     if (m_faults.cutAfter)
         arguments << "--cut-after" << QString::number(*m_faults.cutAfter);
     return arguments;

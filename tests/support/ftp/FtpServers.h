@@ -28,6 +28,8 @@ struct SScriptedFaults {
     QString listingFile;
     /// Announces every MLSD listing and then sends nothing.
     bool stallListing = false;
+    /// Closes the control connection once it has answered the first CWD.
+    bool dropAfterCwd = false;
     /// Cuts both connections after this many bytes of a download.
     std::optional<int> cutAfter;
     /// Bytes a second that a data connection carries each way; none when 0.

@@ -46,6 +46,8 @@ class PatientTlsDtp(TLS_DTPHandler):
 
 
 def make_handler(base, options):
+    dropped = []
+
     class Handler(base):
         proto_cmds = dict(base.proto_cmds)
         if options.no_mlsd:
@@ -82,6 +84,14 @@ def make_handler(base, options):
                 return self.send_listing(path, "MLSD")
             return super().ftp_MLSD(path)
 
+        def ftp_CWD(self, path):
+            result = super().ftp_CWD(path)
+            if options.drop_after_cwd and not dropped:
+                # The client learns of it only when it next uses the control connection.
+                dropped.append(path)
+                self.close_when_done()
+            return result
+
         def ftp_RETR(self, file):
             if options.cut_after is None:
                 return super().ftp_RETR(file)
@@ -108,6 +118,7 @@ def main():
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--listing", help="a file whose bytes every listing sends instead of the folder's")
     parser.add_argument("--stall-listing", action="store_true", help="announces MLSD and then sends nothing")
+    parser.add_argument("--drop-after-cwd", action="store_true", help="closes the control connection after the first CWD")
     parser.add_argument("--cut-after", type=int, help="bytes of a download after which both connections are cut")
     parser.add_argument("--command-log", help="a file that receives every command line")
     parser.add_argument("--throttle", type=int, help="bytes a second that a data connection carries each way")
