@@ -1,8 +1,11 @@
 #include "ConnectionFixture.h"
 
+#include "../../core/questions/DialogDriver.h"
+
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/Store/Configurations.h"
 #include "Explorer/Views/ExplTreeCtrl.h"
 #include "Explorer/Views/FileBrowserTableCtrl.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -31,13 +35,13 @@ const QString kBackgroundMenu =
     "Refresh:icon|New Folder:icon|New File:icon|-|Upload Folder...|Upload File...|-|Paste|-|Properties...:icon";
 
 /// Notes the entries of the next context menu that opens, a separator as "-" and an entry with an image marked
-/// ":icon", and closes it without choosing anything.
+/// ":icon", and closes it, having chosen the entry with the caption when one is given.
 class CMenuRecorder {
 public:
-    CMenuRecorder()
+    explicit CMenuRecorder(QString choose = {})
     {
         m_poll.setInterval(2);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, choose] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu || !menu->isVisible() || !m_entries.isNull())
                 return;
@@ -46,6 +50,9 @@ public:
                 entries << (action->isSeparator() ? QString("-")
                                                   : action->text() + (action->icon().isNull() ? "" : ":icon"));
             m_entries = entries.join('|');
+            for (QAction* action : menu->actions())
+                if (!choose.isEmpty() && action->text() == choose)
+                    action->trigger();
             menu->close();
         });
         m_poll.start();
@@ -73,13 +80,17 @@ protected:
         CConnectionTest::SetUp();
         ASSERT_TRUE(m_server->Write("docs/page.txt", "p"));
         ASSERT_TRUE(m_server->Write("notes.txt", "n"));
-        StartComponent(m_server->Record());
+        CConnectionRecord record = m_server->Record();
+        // As the connection dialog stores it.
+        record.SetProperty(Key::kFullHostName, record.GetProperty(Key::kHostName));
+        record.SetProperty(Key::kLocalFolder, ToWString(m_local.path()));
+        StartComponent(record);
     }
 
     CExplTreeCtrl* Tree() { return Component().GetFBView()->GetTreeView(); }
 
     /// Selects the rows of the nodes in the view and right-clicks the last one, as a person does.
-    QString RightClick(CExplTreeCtrl* view, const std::vector<CFSTreeItem*>& nodes)
+    QString RightClick(CExplTreeCtrl* view, const std::vector<CFSTreeItem*>& nodes, const QString& choose = {})
     {
         for (CFSTreeItem* node : nodes)
             for (CFSTreeItem* parent = node->GetParentNode(); parent; parent = parent->GetParentNode())
@@ -94,12 +105,12 @@ protected:
             row->setSelected(true);
             point = view->visualItemRect(row).center();
         }
-        return RightClickAt(view, point);
+        return RightClickAt(view, point, choose);
     }
 
-    static QString RightClickAt(CExplTreeCtrl* view, const QPoint& point)
+    static QString RightClickAt(CExplTreeCtrl* view, const QPoint& point, const QString& choose = {})
     {
-        CMenuRecorder recorder;
+        CMenuRecorder recorder(choose);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
         QApplication::sendEvent(view->viewport(), &event);
         return recorder.Entries();
@@ -137,4 +148,34 @@ TEST_F(CMenusTest, EachKindOfEntryHasItsMenuAndTheRootShowsItsState)
     EXPECT_EQ(RightClick(table, {notes}), kFileMenu);
     table->clearSelection();
     EXPECT_EQ(RightClickAt(table, QPoint(5, table->viewport()->height() - 5)), kBackgroundMenu);
+}
+
+TEST_F(CMenusTest, ModifyRenamesTheNodeTheRecordAndTheStoredEntryAlike)
+{
+    CFSTreeItem* root = ConnectionRoot();
+    ASSERT_NE(root, nullptr);
+    const std::wstring oldName = root->GetName();
+    // A click on the row shows its properties, which is what the command modifies.
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(Tree()->FindRow(root)).center());
+
+    CDialogDriver rename([](QDialog& dialog) {
+        auto* label = dialog.findChild<QLineEdit*>("label");
+        ASSERT_NE(label, nullptr);
+        label->selectAll();
+        QTest::keyClicks(label, "renamed site");
+        QTest::mouseClick(FindButton(dialog, "&Save"), Qt::LeftButton);
+    });
+    EXPECT_EQ(RightClick(Tree(), {root}, "Modify..."), kDisconnectedRoot);
+    ASSERT_TRUE(rename.HasShown());
+
+    ASSERT_NE(ConnectionRoot(L"renamed site"), nullptr);
+    EXPECT_EQ(ConnectionRoot(oldName), nullptr);
+    CConfigurations stored(nullptr);
+    stored.LoadConfigurations({});
+    EXPECT_EQ(stored.FindConfig(oldName), nullptr);
+    ASSERT_NE(stored.FindConfig(L"renamed site"), nullptr);
+    EXPECT_EQ(stored.FindConfig(L"renamed site")->GetProperty(Key::kConnectionName), L"renamed site");
+    // The renamed connection still works.
+    ASSERT_TRUE(Expand(ConnectionRoot(L"renamed site")));
+    EXPECT_NE(Child(ConnectionRoot(L"renamed site"), L"notes.txt"), nullptr);
 }
