@@ -166,16 +166,21 @@ CServerPath::CServerPath(const CServerPath& path, const std::wstring& text) : CS
 
 bool CServerPath::SetPath(const std::wstring& text)
 {
-    if (m_style == kSlashStyle)
+    if (IsKind(kSlashStyle))
         *this = CServerPath(text);
     else
         Parse(text);
     return !m_empty;
 }
 
+bool CServerPath::IsKind(int style) const
+{
+    return Family() == (style & kFamilyBits) && Kind() == (style & kKindBits);
+}
+
 bool CServerPath::IsQuoted() const
 {
-    return Family() == kSlashFamily && (Kind() == (kQuotedStyle & kKindBits) || Kind() == (kQuotedStyle2 & kKindBits));
+    return IsKind(kQuotedStyle) || IsKind(kQuotedStyle2);
 }
 
 void CServerPath::Parse(std::wstring text)
@@ -197,7 +202,7 @@ void CServerPath::Parse(std::wstring text)
     }
     if (Family() != kSlashFamily)
         return;
-    if (m_style == kBracketStyle) {
+    if (IsKind(kBracketStyle)) {
         const size_t bracket = text.find(L'[');
         if (bracket == std::wstring::npos || !EndsWith(text, L"]")) {
             m_empty = true;
@@ -212,7 +217,7 @@ void CServerPath::Parse(std::wstring text)
         ParseQuoted(text);
         return;
     }
-    if (m_style == kDotStyle)
+    if (IsKind(kDotStyle))
         std::replace(text.begin(), text.end(), L'.', L'/');
     std::replace(text.begin(), text.end(), L'\\', L'/');
     Collapse(text, L"//", L"/");
@@ -237,9 +242,9 @@ std::wstring CServerPath::GetPath() const
         return m_prefix + (m_segments.empty() ? L"" : L"\\") + EachFollowedBy(m_segments, L"\\");
     if (Family() != kSlashFamily)
         return {};
-    if (m_style == kBracketStyle)
+    if (IsKind(kBracketStyle))
         return m_prefix + L"[" + Join(m_segments, L".") + L"]";
-    if (m_style == kDotStyle)
+    if (IsKind(kDotStyle))
         return EachFollowedBy(m_segments, L".");
     if (IsQuoted())
         return L"'" + Join(m_segments, L".") + m_prefix + L"'";
@@ -265,9 +270,9 @@ std::wstring CServerPath::FormatFilename(const std::wstring& name, bool fileOnly
     }
     if (fileOnly)
         return name;
-    if (m_style == kBracketStyle)
+    if (IsKind(kBracketStyle))
         return m_prefix + L"[" + Join(m_segments, L".") + L"]" + name;
-    if (m_style == kDotStyle)
+    if (IsKind(kDotStyle))
         return EachFollowedBy(m_segments, L".") + name;
     return GetPath() + name;
 }
@@ -373,7 +378,7 @@ bool CServerPath::ChangePath(const std::wstring& text)
             target = CServerPath(trimmed, m_style);
         else
             target.m_segments.splice(target.m_segments.end(), Split(StripRight(trimmed, L"\\"), L'\\'));
-    } else if (m_style == kBracketStyle) {
+    } else if (IsKind(kBracketStyle)) {
         if (trimmed.find(L":[") != std::wstring::npos)
             target = CServerPath(trimmed, m_style);
         else if (StartsWith(trimmed, L"[.") && EndsWith(trimmed, L"]"))
@@ -387,7 +392,7 @@ bool CServerPath::ChangePath(const std::wstring& text)
             target = CServerPath(trimmed, m_style);
         else if (!target.AddSegment(trimmed))
             return false;
-    } else if (m_style == kDotStyle) {
+    } else if (IsKind(kDotStyle)) {
         target.m_segments.splice(target.m_segments.end(), Split(trimmed, L'.'));
     } else if (Family() == kSlashFamily) {
         const bool onDrive = (Kind() & 4) && !m_segments.empty();
@@ -411,7 +416,7 @@ bool CServerPath::ChangePath(const std::wstring& text)
 void CServerPath::ResolveDots()
 {
     // A drive stays, even below a "..", as the root of its path.
-    const size_t kept = m_style == kDriveStyle ? 1 : 0;
+    const size_t kept = IsKind(kDriveStyle) ? 1 : 0;
     std::list<std::wstring> resolved;
     for (const std::wstring& segment : m_segments) {
         if (segment == L"." || (segment.empty() && !IsQuoted()))

@@ -83,6 +83,8 @@ public:
 private:
     int Kind() const { return m_style & kKindBits; }
     int Family() const { return m_style & kFamilyBits; }
+    /// Whether the path has the family and the kind of the style; the bits between them do not count.
+    bool IsKind(int style) const;
     bool IsQuoted() const;
     void Parse(std::wstring text);
     void ParseQuoted(std::wstring text);

@@ -130,8 +130,8 @@ CPathView::~CPathView()
             m_serversManager->SaveConnections();
         Free();
         CLocalFSFactory::Instance().ReleaseLocalFileSystem();
-    } catch (const CBaseException&) {
-        // Nothing is left to tell at this point: the host is closing.
+    } catch (...) {
+        // A destructor may not throw, and nothing is left to tell at this point: the host is closing.
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -54,7 +53,8 @@ class QB_EXPORT CPathView : public QB::Explorer::IExplorer,
                             public QB::Explorer::IExplorerMenuProcessor,
                             public QB::Explorer::IModelHub {
 public:
-    /// The file systems of the two roots. Either may give null; the component then does without that root.
+    /// What makes the file systems of the two roots. Either may be left empty; the component then does without that
+    /// root.
     struct SFileSystems {
         std::function<QB::Explorer::CAbstractFS*(CPathView*)> servers;
         std::function<QB::Explorer::CAbstractFS*(CPathView*)> local;

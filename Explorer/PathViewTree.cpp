@@ -15,6 +15,8 @@
 #include "SDK/DocumentManager.h"
 #include "SDK/MainFrame.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace QB::Explorer;
@@ -253,7 +255,10 @@ QMenu* CPathView::ProcessContextMenu(std::vector<ITreeItem*>& items, QWidget* wi
     CItemGroups groups(items);
     if (groups.GetCount() != 1)
         return nullptr;
-    return groups.GetManager(0)->GetContextMenu(items, widget, point);
+    // A row that shows no node is left out of the selection, as the grouping leaves it out.
+    std::vector<ITreeItem*> nodes;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(nodes), [](ITreeItem* item) { return item; });
+    return groups.GetManager(0)->GetContextMenu(nodes, widget, point);
 }
 
 QMenu* CPathView::ProcessNoItemContextMenu(ITreeItem* item, QWidget* widget, const QPoint& point)

@@ -1,11 +1,14 @@
 #include "Host/ComponentHost.h"
 
 #include "Host/Documents.h"
+#include "Host/Guard.h"
 #include "Host/HostApplication.h"
 #include "Host/HostServices.h"
 #include "Host/MainFrame.h"
 #include "Host/Menus.h"
 #include "Host/SettingsStore.h"
+
+#include "SDK/OutputPane.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -122,28 +126,28 @@ void CComponentHost::Start()
 void CComponentHost::InitComponents()
 {
     for (const auto& component : m_components)
-        component->GetComponent()->InitComponent(&m_host);
+        Guarded("InitComponent", [&] { component->GetComponent()->InitComponent(&m_host); });
 }
 
 void CComponentHost::LoadSettings()
 {
     for (const auto& component : m_components)
-        component->LoadSettings();
+        Guarded("LoadSettings", [&] { component->LoadSettings(); });
 }
 
 void CComponentHost::AnnounceMainFrame()
 {
     CMainFrame& frame = m_host.MainFrame();
-    frame.sigMainFrameCreated(&frame);
+    Guarded("sigMainFrameCreated", [&] { frame.sigMainFrameCreated(&frame); });
 }
 
 void CComponentHost::FillMenus()
 {
     CMainFrame& frame = m_host.MainFrame();
-    frame.sigFillMainMenu(&frame.MenuBarMenu());
-    frame.sigFillDSMenu(&frame.MenuBarMenu());
-    frame.sigFillMDITabContextMenu(&frame.TabContextMenu());
-    frame.sigCreateContextMenus(frame.GetContextMenuManager());
+    Guarded("sigFillMainMenu", [&] { frame.sigFillMainMenu(&frame.MenuBarMenu()); });
+    Guarded("sigFillDSMenu", [&] { frame.sigFillDSMenu(&frame.MenuBarMenu()); });
+    Guarded("sigFillMDITabContextMenu", [&] { frame.sigFillMDITabContextMenu(&frame.TabContextMenu()); });
+    Guarded("sigCreateContextMenus", [&] { frame.sigCreateContextMenus(frame.GetContextMenuManager()); });
     frame.UpdateCommandStates();
 }
 
@@ -191,20 +195,32 @@ bool CComponentHost::RequestQuit()
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !m_host.Documents().Save(document)))
             return false;
     }
-    // The components go from the main loop, never from inside a call into one of them.
+    StopFromMainLoop();
+    return true;
+}
+
+void CComponentHost::StopFromMainLoop()
+{
+    // The components go from the main loop, never from inside a call into one of them: a dialog or menu that one of
+    // them runs has an event loop of its own, so they are closed first and the stop waits until their loops ended.
     QTimer::singleShot(0, &m_host, [this] {
         if (m_stopped)
             return;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-                dialog->reject();
+        if (QThread::currentThread()->loopLevel() > 1) {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+            StopFromMainLoop();
+            return;
         }
         Stop();
         m_host.Documents().CloseAll(false);
         m_host.MainFrame().hide();
         QCoreApplication::quit();
     });
-    return true;
 }
 
 void CComponentHost::Stop()
@@ -222,18 +238,18 @@ void CComponentHost::Stop()
 void CComponentHost::SaveSettings()
 {
     for (const auto& component : m_components)
-        component->SaveSettings();
+        Guarded("SaveSettings", [&] { component->SaveSettings(); });
 }
 
 void CComponentHost::StopThreads()
 {
-    m_host.sigStopThreads();
+    Guarded("sigStopThreads", [&] { m_host.sigStopThreads(); });
 }
 
 void CComponentHost::StopThreadComponents()
 {
     for (const auto& component : m_components)
-        component->StopThreadComponent();
+        Guarded("StopThreadComponent", [&] { component->StopThreadComponent(); });
 }
 
 void CComponentHost::DestroyComponents()
@@ -241,11 +257,20 @@ void CComponentHost::DestroyComponents()
     CCommandAction::StopCommands();
     for (auto& component : m_components) {
         const std::wstring name = component->GetComponent()->GetComponentName();
-        component->Destroy();
+        Guarded("Destroy", [&] { component->Destroy(); });
         m_host.UnregisterComponent(name);
         component.reset();
     }
     m_components.clear();
+}
+
+void CComponentHost::Guarded(const char* stage, const std::function<void()>& call)
+{
+    // One stage that fails leaves the others to run, so that the host starts, and above all stops, in order.
+    const QString error = CallGuarded(call);
+    if (!error.isEmpty())
+        m_host.MainFrame().GetOutputPane()->AddMessage(
+            QString("The component failed in %1: %2").arg(stage, error).toStdWString(), LevelError);
 }
 
 void CComponentHost::SaveWorkspace()

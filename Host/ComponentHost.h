@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     bool IsStopped() const { return m_stopped; }
 
 private:
+    void StopFromMainLoop();
+    /// Runs one stage; what it throws goes to the output pane.
+    void Guarded(const char* stage, const std::function<void()>& call);
+
     CHostApplication& m_host;
     std::vector<std::unique_ptr<QB::SDK::ILoadedComponent>> m_components;
     bool m_started = false;

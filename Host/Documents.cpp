@@ -1,9 +1,14 @@
 #include "Host/Documents.h"
 
+#include "Host/Guard.h"
+
 #include "SDK/Application.h"
 #include "SDK/Exception.h"
+#include "SDK/MainFrame.h"
+#include "SDK/OutputPane.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -49,6 +54,14 @@ int ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text, Q
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     return box.exec();
+}
+
+void ReportListenerError(const QString& error)
+{
+    if (error.isEmpty())
+        return;
+    if (auto* host = dynamic_cast<IApplication*>(QCoreApplication::instance()))
+        host->GetMainFrame()->GetOutputPane()->AddMessage(error.toStdWString(), LevelError);
 }
 
 } // namespace
@@ -105,7 +118,8 @@ bool CTextDocument::Save(QString& error)
     }
     m_file = CTextFile::Decode(bytes);
     m_editor->document()->setModified(false);
-    sigSaved(this);
+    // The file is saved whatever a listener does with it; its failure is its own.
+    ReportListenerError(CallGuarded([this] { sigSaved(this); }));
     return true;
 }
 
@@ -400,8 +414,9 @@ CTextDocument* CDocumentManager::Open(const QString& path, bool readOnly, bool a
     if (activate)
         m_tabs->setCurrentWidget(document->Editor());
     // Only a new document is announced: whoever listens connects to its signals once.
-    if (isNew)
-        m_application.sigDocumentOpened(document);
+    if (isNew) {
+        ReportListenerError(CallGuarded([&] { m_application.sigDocumentOpened(document); }));
+    }
     return document;
 }
 

@@ -1,9 +1,9 @@
 #include "Host/Menus.h"
 
 #include "SDK/Command.h"
-#include "SDK/Exception.h"
 #include "SDK/ImageList.h"
 
+#include "Host/Guard.h"
 #include "Host/HostApplication.h"
 
 #include <QApplication>
@@ -84,7 +84,9 @@ void CCommandAction::UpdateState()
         return;
     setEnabled(true);
     CActionUI ui(*this);
-    m_command->OnUpdateCommandUI(&ui);
+    // A command that cannot tell its state is not offered.
+    if (!CallGuarded([&] { m_command->OnUpdateCommandUI(&ui); }).isEmpty())
+        setEnabled(false);
 }
 
 void CCommandAction::StopCommands()
@@ -96,14 +98,10 @@ void CCommandAction::Run()
 {
     if (!IsLive())
         return;
-    // An exception must not reach Qt's event loop; the component shows its own errors, so this is the last guard.
-    try {
-        m_command->OnCommand();
-    } catch (const QB::Base::CException& error) {
-        ShowCommandError(QString::fromStdWString(error.GetMessage()));
-    } catch (const std::exception& error) {
-        ShowCommandError(QString::fromLocal8Bit(error.what()));
-    }
+    // The component shows its own errors, so this is the last guard.
+    const QString error = CallGuarded([this] { m_command->OnCommand(); });
+    if (!error.isEmpty())
+        ShowCommandError(error);
 }
 
 void UpdateCommandStates(QWidget* widget)

@@ -1,8 +1,14 @@
 #include "Host/Preferences.h"
 
+#include "Host/Guard.h"
 #include "Host/SettingsStore.h"
 
+#include "SDK/Application.h"
+#include "SDK/MainFrame.h"
+#include "SDK/OutputPane.h"
+
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -103,8 +109,14 @@ void CPreferenceVariable::SetDescription(const std::wstring& description, int ab
 
 void CPreferenceVariable::SetByUser(const QString& value)
 {
-    if (QString::fromStdWString(GetString()) != value)
-        SetString(value.toStdWString(), 0, 0);
+    if (QString::fromStdWString(GetString()) == value)
+        return;
+    // This runs in a slot of an editor, where an exception of a listener would end the program.
+    const QString error = CallGuarded([&] { SetString(value.toStdWString(), 0, 0); });
+    if (error.isEmpty())
+        return;
+    if (auto* host = dynamic_cast<IApplication*>(QCoreApplication::instance()))
+        host->GetMainFrame()->GetOutputPane()->AddMessage(error.toStdWString(), LevelError);
 }
 
 void CPreferencePage::SetCaption(int group, const std::wstring& caption)

@@ -132,20 +132,24 @@ std::wstring CLocalFS::GetFullPath(CAbstractData* item)
 
 qint64 CLocalFS::GetSize(CAbstractData* item)
 {
+    // One look at the disk per entry: sorting a large folder asks this of every row.
     const std::wstring path = GetFullPath(item);
-    return path.empty() || !Info(path).exists() ? -1 : Info(path).size();
+    const QFileInfo info = Info(path);
+    return path.empty() || !info.exists() ? -1 : info.size();
 }
 
 void CLocalFS::GetCreated(QDateTime& out, CAbstractData* item)
 {
     const std::wstring path = GetFullPath(item);
-    out = !path.empty() && Info(path).exists() ? CreationTime(Info(path)) : QDateTime();
+    const QFileInfo info = Info(path);
+    out = !path.empty() && info.exists() ? CreationTime(info) : QDateTime();
 }
 
 void CLocalFS::GetModified(QDateTime& out, CAbstractData* item)
 {
     const std::wstring path = GetFullPath(item);
-    out = !path.empty() && Info(path).exists() ? Info(path).lastModified() : QDateTime();
+    const QFileInfo info = Info(path);
+    out = !path.empty() && info.exists() ? info.lastModified() : QDateTime();
 }
 
 std::wstring CLocalFS::GetDocumentURL(CAbstractData* item)

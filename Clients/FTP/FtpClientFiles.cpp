@@ -13,6 +13,9 @@ using namespace QB::SDK;
 
 namespace {
 
+/// The block in which a file travels.
+constexpr long kTransferBlock = 256 * 1024;
+
 std::wstring UrlErrorText()
 {
     return FromEncoded8Bit(curl_easy_strerror(CURLE_URL_MALFORMAT), kLocal8Bit);
@@ -263,8 +266,7 @@ bool CFtpClient::DownloadFile(const STransfer& file, qint64 /*size*/)
     CURL* const curl = m_handle->curl.get();
     curl_easy_setopt(curl, CURLOPT_URL, UrlOf(file.remote).c_str());
     // libcurl's own 16 KiB would cost a callback, a progress report and a write for each block.
-    constexpr long kDownloadBlock = 256 * 1024;
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBlock);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kTransferBlock);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CFtpClient::WriteToDevice);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
     CTransferProgress progress(Gui(), file.local, file.showProgress, 0);
@@ -305,6 +307,7 @@ bool CFtpClient::UploadFile(const STransfer& file, qint64 /*size*/)
     curl_easy_setopt(curl, CURLOPT_READDATA, &source);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size()));
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &CFtpClient::ReadFromDevice);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kTransferBlock);
     curl_easy_setopt(curl, CURLOPT_URL, UrlOf(file.remote).c_str());
     CTransferProgress progress(Gui(), file.local, file.showProgress, 0);
     m_progress = &progress;

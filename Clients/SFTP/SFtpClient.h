@@ -102,10 +102,10 @@ private:
     CServerParams m_params;
     std::wstring m_keyFile;
     std::wstring m_home;
+    /// Replaced and freed under m_socketLock, so that OnAbandoned, in the GUI thread, can shut the session's socket
+    /// down to end the library's waits; used otherwise only by the operation that holds the client's lock.
     std::unique_ptr<ssh_session_struct, SSshSessionFree> m_ssh;
     std::unique_ptr<sftp_session_struct, SSftpSessionFree> m_sftp;
-    /// The session's socket, which OnAbandoned shuts down to end the library's waits. -1 while there is none.
-    int m_socket = -1;
     std::mutex m_socketLock;
     /// Set when the library said that the connection has gone, until Settle has ended it.
     bool m_connectionLost = false;

@@ -108,6 +108,8 @@ bool CSFtpClient::MakeEmptyFile(const std::wstring& path, bool /*makeUnique*/, s
                 const std::wstring error = SshErrorText();
                 if (FailedAsExisting(encoded))
                     continue;
+                // The name was free, and the file that could not be made is named before the reason.
+                Log(L"Make file " + resolved, LevelProgress);
                 LogSshText(error, resolved);
                 return false;
             }

@@ -30,8 +30,6 @@ CFileBrowserTableCtrl::CFileBrowserTableCtrl(CPathView* explorer) : CExplTreeCtr
     setHeaderLabels({Localised("Name     "), Localised("Ext     "), Localised("Size     "), Localised("Date     ")});
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
-    // The rows are the folder's contents; nothing below them is shown.
-    setRootIsDecorated(false);
     connect(header(), &QHeaderView::sectionClicked, this, &CFileBrowserTableCtrl::OnHeaderItemClicked);
 }
 

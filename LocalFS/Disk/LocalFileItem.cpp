@@ -103,7 +103,11 @@ bool CLocalFileItem::HasChildren() const
     // An empty path would name the current folder.
     if (m_path.isEmpty() || !QDir(m_path).exists())
         return false;
-    QDirIterator entries(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | Platform().HiddenEntriesFilter());
+    // Qt counts a broken link, a socket or a pipe as a system entry; where nothing is hidden, each is a child like any
+    // other, which the listing shows as well.
+    const QDir::Filters shown =
+        Platform().skipsHiddenEntries ? Platform().HiddenEntriesFilter() : QDir::Hidden | QDir::System;
+    QDirIterator entries(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | shown);
     return entries.hasNext();
 }
 

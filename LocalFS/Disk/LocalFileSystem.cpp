@@ -106,10 +106,10 @@ bool CLocalFileSystem::CopyFolder(const std::wstring& source, const std::wstring
     std::wstring dest = target;
     if (*batchAnswer == kNoAnswerYet && askFolder && DirExists(target)) {
         const int answer = m_questions->AskCopyDirectory(target, source, *batchAnswer, 0);
-        if (answer == kAnswerCancel) {
-            *batchAnswer = kAnswerCancel;
+        // A cancel leaves this folder out only: the batch stays undecided, so the next folder or file that meets an
+        // existing one is asked about again.
+        if (answer == kAnswerCancel)
             return false;
-        }
         if (answer == AnswerMerge)
             *batchAnswer = AnswerMerge;
         if (answer == AnswerCopyFolder) {

@@ -1,191 +1,234 @@
-// Moves 256 MiB each way between a local folder and vsftpd on 127.0.0.1, through the client and through the curl
-// program with the client's options, which is libcurl without anything around it. The client is to reach 0.9 of
-// curl's speed, with its peak memory up by less than 16 MiB. Then parses long listings: 100,000 lines are to take at
-// most 12 times as long as 10,000.
+#include "bench/common/Bench.h"
+#include "bench/common/BenchMain.h"
 
 #include "Clients/FTP/FtpClient.h"
 #include "Clients/FTP/FtpListing.h"
-#include "Host/HostApplication.h"
+#include "Explorer/Common/ConnectionRecord.h"
+#include "Explorer/Common/FileData.h"
 #include "tests/support/ftp/FtpServers.h"
 
-#include <QElapsedTimer>
+#include <curl/curl.h>
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <memory>
 
 namespace {
 
-constexpr qint64 kSize = 256LL << 20;
-constexpr double kMiB = 1 << 20;
-constexpr double kLeastShare = 0.9;
-constexpr qint64 kMostMemoryKiB = 16 * 1024;
-constexpr double kMostParseRatio = 12;
+constexpr qint64 kTransferBytes = qint64(256) << 20;
+constexpr int kTransferRounds = 5;
+constexpr int kParseRounds = 5;
+constexpr double kMaxExtraPeak = 16 << 20;
 
 class COwner final : public QB::Explorer::IClientOwner {
 public:
-    void OnConnectionStateChanged(int /*connected*/) override {}
+    void OnConnectionStateChanged(int) override {}
 };
 
-qint64 PeakMemoryKiB()
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+/// The client as the explorer uses it, connected once for all runs.
+class COurClient {
+public:
+    explicit COurClient(const CFtpTestServer& server) : m_client(std::make_unique<CFtpClient>(&m_owner))
+    {
+        CConnectionRecord record = server.Record();
+        Check(m_client->Connect(&record) == 1, "the FTP client did not connect");
     }
-    return 0;
-}
 
-double Seconds(const std::function<bool()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    if (!work()) {
-        std::fprintf(stderr, "a transfer failed\n");
-        std::exit(1);
+    void Download(const QString& local, const std::wstring& remote)
+    {
+        int batch = 0;
+        Check(m_client->Transfer(local.toStdWString(), remote, 0, 1, 0, 0, &batch, 0) == 1,
+              "the FTP client's download failed");
     }
-    return clock.nsecsElapsed() / 1e9;
-}
 
-/// MiB per second.
-double Measure(const std::function<bool()>& work)
-{
-    return kSize / kMiB / Seconds(work);
-}
-
-void WriteRandomFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    std::vector<quint32> block(1 << 18);
-    for (qint64 written = 0; written < kSize; written += block.size() * sizeof(quint32)) {
-        QRandomGenerator::global()->fillRange(block.data(), block.size());
-        file.write(reinterpret_cast<const char*>(block.data()), block.size() * sizeof(quint32));
+    void Upload(const QString& local, const std::wstring& remote)
+    {
+        int batch = 0;
+        Check(m_client->Transfer(local.toStdWString(), remote, 0, 0, 0, 0, &batch, 0) == 1,
+              "the FTP client's upload failed");
     }
-}
 
-/// The curl program with the options that the client sets: passive without EPSV, and the path from the root.
-bool RunCurl(const CFtpTestServer& server, const QString& remote, const QStringList& direction)
+private:
+    COwner m_owner;
+    std::unique_ptr<CFtpClient> m_client;
+};
+
+using CCurl = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using CFile = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+/// The URL of an absolute path on the server, whatever the login folder.
+std::string UrlOf(const CFtpTestServer& server, const std::wstring& path)
 {
-    const QString url = QString("ftp://127.0.0.1:%1/%2F").arg(server.Port()) +
-                        QUrl::toPercentEncoding(QString::fromStdWString(server.RemotePath(remote)).mid(1), "/");
-    QProcess curl;
-    curl.start("curl",
-               QStringList{"-s", "-S", "--ftp-method", "nocwd", "--disable-epsv", "-u", "anonymous:", url} + direction);
-    return curl.waitForFinished(-1) && curl.exitCode() == 0;
+    QString url = QString("ftp://127.0.0.1:%1/%2F").arg(server.Port());
+    const QStringList segments = QString::fromStdWString(path).split('/', Qt::SkipEmptyParts);
+    url += QString::fromLatin1(QUrl::toPercentEncoding(segments.join('/'), "/"));
+    return url.toStdString();
 }
 
-void Report(const char* direction, double client, double bare)
+/// libcurl with nothing but what a transfer needs: the reference that the client is held against.
+void BareCurlTransfer(const CFtpTestServer& server, const QString& local, const std::wstring& remote, bool download)
 {
-    std::printf("%-9s client %8.1f MiB/s   curl %8.1f MiB/s   share %.2f (at least %.2f)\n", direction, client, bare,
-                client / bare, kLeastShare);
+    CCurl curl(curl_easy_init(), &curl_easy_cleanup);
+    Check(curl != nullptr, "libcurl made no handle");
+    CFile file(std::fopen(QFile::encodeName(local).constData(), download ? "wb" : "rb"), &std::fclose);
+    Check(file != nullptr, "cannot open " + local);
+    const std::string url = UrlOf(server, remote);
+    const std::string login = QString::fromStdWString(server.User() + L":" + server.Password()).toStdString();
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_USERPWD, login.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    // The client's way through the protocol: passive without EPSV, and the path from the root in one go.
+    curl_easy_setopt(curl.get(), CURLOPT_FTP_USE_EPSV, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    // Without callbacks of its own, libcurl writes and reads the FILE with fwrite and fread.
+    if (download) {
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file.get());
+    } else {
+        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_READDATA, file.get());
+        curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFile(local).size()));
+    }
+    const CURLcode result = curl_easy_perform(curl.get());
+    Check(result == CURLE_OK, QString("bare libcurl failed: ") + curl_easy_strerror(result));
+    Check(std::fclose(file.release()) == 0, "cannot close " + local);
 }
 
-QString LongListing(int lines)
+/// What one transfer took, and by how much it raised the peak of the resident set.
+void RunTransfers(CBenchReport& report)
+{
+    CFtpTestServer server(EFtpServer::Proftpd, Value::kStandard);
+    Check(server.Start(), "ProFTPD did not start: " + server.Error());
+    QTemporaryDir local;
+    const QString source = local.filePath("source.bin");
+    const QString target = local.filePath("target.bin");
+    WriteSampleFile(source, kTransferBytes, 5);
+    Check(QFile::copy(source, server.DiskPath("served.bin")), "cannot give the server its file");
+    const std::wstring served = server.RemotePath("served.bin");
+    const std::wstring uploaded = server.RemotePath("uploaded.bin");
+    COurClient client(server);
+
+    STransferRuns oursDown, bareDown, oursUp, bareUp;
+    const auto downloaded = [&] {
+        CheckSameBytes(source, target, "download");
+        QFile::remove(target);
+    };
+    const auto upload = [&] {
+        CheckSameBytes(source, server.DiskPath("uploaded.bin"), "upload");
+        QFile::remove(server.DiskPath("uploaded.bin"));
+    };
+    InterleavedMedians(kTransferRounds,
+                       {
+                           [&] {
+                               return MeasureTransfer(
+                                   oursDown, [&] { client.Download(target, served); }, downloaded);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   bareDown, [&] { BareCurlTransfer(server, target, served, true); }, downloaded);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   oursUp, [&] { client.Upload(source, uploaded); }, upload);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   bareUp, [&] { BareCurlTransfer(server, source, uploaded, false); }, upload);
+                           },
+                       });
+    const auto speed = [](const STransferRuns& run) { return kTransferBytes / Median(run.seconds); };
+    report.Print(SpeedLine("ftp: download 256 MiB vs bare libcurl", speed(oursDown), speed(bareDown), 0.9));
+    report.Print(PeakMemoryLine("ftp: download peak memory vs bare libcurl", Largest(oursDown.peakRise),
+                                Largest(bareDown.peakRise), kMaxExtraPeak));
+    report.Print(SpeedLine("ftp: upload 256 MiB vs bare libcurl", speed(oursUp), speed(bareUp), 0.9));
+    report.Print(PeakMemoryLine("ftp: upload peak memory vs bare libcurl", Largest(oursUp.peakRise),
+                                Largest(bareUp.peakRise), kMaxExtraPeak));
+}
+
+/// A long listing of that many entries as servers send it: files, folders and links, dates with and without a year.
+QString UnixListing(int count)
 {
     QString text;
-    text.reserve(lines * 64);
-    text += "total 123\r\n";
-    for (int line = 0; line < lines; ++line)
-        text += QString("-rw-r--r--    1 1000     1000        %1 Mar  5 14:15 file number %2.html\r\n")
-                    .arg(line * 37)
-                    .arg(line);
+    text.reserve(count * 72);
+    text += QString("total %1\r\n").arg(count * 8);
+    for (int index = 0; index < count; ++index) {
+        const QString name = QString("entry %1 of the site.html").arg(index, 6, 10, QChar('0'));
+        switch (index % 4) {
+        case 0:
+            text += QString("-rw-r--r--    1 web      web        %1 Dec  5 12:%2 %3\r\n")
+                        .arg(index * 37 % 100000, 8)
+                        .arg(index % 60, 2, 10, QChar('0'))
+                        .arg(name);
+            break;
+        case 1:
+            text += "drwxr-xr-x    2 web      web            4096 Mar 14  2021 " + name + "\r\n";
+            break;
+        case 2:
+            text += "lrwxrwxrwx    1 web      web              11 Jan 31 08:15 " + name + " -> target.html\r\n";
+            break;
+        default:
+            text += QString("-rw-------    1 1000     1000   %1 Oct 17  2019 %2\r\n").arg(index * 1009, 10).arg(name);
+        }
+    }
     return text;
 }
 
-/// Seconds for one parse, the best of three.
-double ParseSeconds(const QString& text)
+QString MlsdListing(int count)
 {
-    struct SCount final : QB::Explorer::IFilesDataArray {
-        void Clear() override { count = 0; }
-        void Add(CFileData /*entry*/) override { ++count; }
-        int Size() const override { return count; }
-        int count = 0;
-    };
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        SCount entries;
-        best = std::min(best, Seconds([&] {
-                            ParseListing(
-                                text, EListingMode::LongList, L"/www", entries, [](const std::wstring&) {},
-                                QDateTime::currentDateTime());
-                            return entries.count > 0;
-                        }));
+    QString text;
+    text.reserve(count * 80);
+    text += "type=cdir;modify=20240301120000;perm=flcdmpe; .\r\n";
+    for (int index = 0; index < count; ++index) {
+        const bool folder = index % 5 == 0;
+        text += QString("type=%1;size=%2;modify=20240301%3;UNIX.mode=0644; entry %4; of the site.html\r\n")
+                    .arg(folder ? "dir" : "file")
+                    .arg(index * 37)
+                    .arg(100000 + index % 100000, 6, 10, QChar('0'))
+                    .arg(index, 6, 10, QChar('0'));
     }
-    return best;
+    return text;
+}
+
+double Parse(const QString& text, EListingMode mode, int count)
+{
+    CFileDataArray entries;
+    const QDateTime now = QDateTime::currentDateTime();
+    const double start = Now();
+    ParseListing(
+        text, mode, L"/site", entries, [](const std::wstring&) {}, now);
+    const double elapsed = Now() - start;
+    Check(entries.Size() == count, QString("the parser gave %1 entries of %2").arg(entries.Size()).arg(count));
+    return elapsed;
+}
+
+void RunParser(CBenchReport& report, const QString& name, EListingMode mode, QString (*listing)(int))
+{
+    const QString small = listing(10000);
+    const QString large = listing(100000);
+    const std::vector<double> medians = InterleavedMedians(kParseRounds, {
+                                                                             [&] { return Parse(small, mode, 10000); },
+                                                                             [&] { return Parse(large, mode, 100000); },
+                                                                         });
+    report.Print(TimeLine(name, medians[1], medians[0], 12));
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void RunBench(CBenchReport& report)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("HOME", home.path().toLocal8Bit());
-    SHostOptions options;
-    options.settingsFolder = home.path() + "/settings";
-    options.useKeyring = false;
-    options.showMainWindow = false;
-    CHostApplication host(argc, argv, options);
-
-    CFtpTestServer server(EFtpServer::Vsftpd, L"Standard");
-    if (!server.Start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.Error()));
-        return 1;
+    try {
+        RunTransfers(report);
+    } catch (const CBenchFailure& failure) {
+        report.PrintFailure("ftp: transfers", failure.what());
     }
-    QTemporaryDir local;
-    const QString source = local.filePath("source.bin");
-    WriteRandomFile(source);
-    WriteRandomFile(server.DiskPath("remote.bin"));
-
-    COwner owner;
-    CFtpClient client(&owner);
-    CConnectionRecord record = server.Record();
-    if (!client.Connect(&record))
-        return 1;
-
-    // Each way twice, in turns, and the better of each: the first round also fills the caches.
-    double clientDown = 0;
-    double clientUp = 0;
-    double bareDown = 0;
-    double bareUp = 0;
-    const qint64 memoryBefore = PeakMemoryKiB();
-    for (int round = 0; round < 2; ++round) {
-        int batch = 0;
-        clientDown = std::max(clientDown, Measure([&] {
-                                  return client.Transfer(local.filePath("down.bin").toStdWString(),
-                                                         server.RemotePath("remote.bin"), 0, 1, 0, 1, &batch, 0);
-                              }));
-        clientUp = std::max(clientUp, Measure([&] {
-                                return client.Transfer(source.toStdWString(), server.RemotePath("up.bin"), 0, 0, 0, 1,
-                                                       &batch, 0);
-                            }));
-        bareDown = std::max(bareDown, Measure([&] {
-                                return RunCurl(server, "remote.bin", {"-o", local.filePath("bare.bin")});
-                            }));
-        bareUp = std::max(bareUp, Measure([&] { return RunCurl(server, "bare_up.bin", {"-T", source}); }));
+    try {
+        RunParser(report, "ftp: parse 100,000 long-list lines vs 10,000", EListingMode::LongList, UnixListing);
+        RunParser(report, "ftp: parse 100,000 MLSD lines vs 10,000", EListingMode::Mlsd, MlsdListing);
+    } catch (const CBenchFailure& failure) {
+        report.PrintFailure("ftp: parse", failure.what());
     }
-    const qint64 memoryGrowth = PeakMemoryKiB() - memoryBefore;
-
-    const double small = ParseSeconds(LongListing(10000));
-    const double large = ParseSeconds(LongListing(100000));
-
-    Report("download", clientDown, bareDown);
-    Report("upload", clientUp, bareUp);
-    std::printf("peak memory of the client's transfers up by %lld KiB (less than %lld)\n",
-                static_cast<long long>(memoryGrowth), static_cast<long long>(kMostMemoryKiB));
-    std::printf("parsing 10,000 lines %.3f s, 100,000 lines %.3f s: %.1f times (at most %.0f)\n", small, large,
-                large / small, kMostParseRatio);
-    const bool met = clientDown >= kLeastShare * bareDown && clientUp >= kLeastShare * bareUp &&
-                     memoryGrowth < kMostMemoryKiB && large <= kMostParseRatio * small;
-    std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
-    return met ? 0 : 1;
 }

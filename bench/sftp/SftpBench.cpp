@@ -1,226 +1,245 @@
-// Moves 256 MiB each way between a local folder and an OpenSSH server on 127.0.0.1: through the client, through a bare
-// libssh loop with the client's options and block size, and through OpenSSH's own sftp program. The client is to reach
-// 0.9 of the bare loop's speed, with its peak memory up by less than 16 MiB.
+#include "bench/common/Bench.h"
+#include "bench/common/BenchMain.h"
 
 #include "Clients/SFTP/SFtpClient.h"
 #include "Explorer/Common/ConnectionRecord.h"
-#include "Host/HostApplication.h"
 #include "tests/support/ssh/SshServer.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
-#include <fcntl.h>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
 
 namespace {
 
-constexpr qint64 kSize = 256LL << 20;
-constexpr int kBlock = 16384;
-constexpr double kMiB = 1 << 20;
-constexpr double kLeastShare = 0.9;
-constexpr qint64 kMostMemoryKiB = 16 * 1024;
+constexpr qint64 kTransferBytes = qint64(256) << 20;
+constexpr int kRounds = 5;
+constexpr double kMaxExtraPeak = 16 << 20;
+/// The client's block, one sftp_read or sftp_write each; the bare loop uses the same.
+constexpr int kBlockSize = 16384;
+const QString kServed = "served.bin";
+const QString kUploaded = "uploaded.bin";
 
 class COwner final : public QB::Explorer::IClientOwner {
 public:
-    void OnConnectionStateChanged(int /*connected*/) override {}
+    void OnConnectionStateChanged(int) override {}
 };
 
-qint64 PeakMemoryKiB()
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-/// MiB per second.
-double Measure(const std::function<bool()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    if (!work()) {
-        std::fprintf(stderr, "a transfer failed\n");
-        std::exit(1);
-    }
-    return kSize / kMiB / (clock.nsecsElapsed() / 1e9);
-}
-
-void WriteRandomFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    std::vector<quint32> block(1 << 18);
-    for (qint64 written = 0; written < kSize; written += block.size() * sizeof(quint32)) {
-        QRandomGenerator::global()->fillRange(block.data(), block.size());
-        file.write(reinterpret_cast<const char*>(block.data()), block.size() * sizeof(quint32));
-    }
-}
-
-/// What the client does for a transfer, without anything around it.
-class CBareLoop {
+/// The client as the explorer uses it, connected once for all runs. Its paths are relative to the home folder.
+class COurClient {
 public:
-    explicit CBareLoop(const CSshServer& server)
+    explicit COurClient(const CSshServer& server) : m_client(std::make_unique<CSFtpClient>(&m_owner))
     {
-        const int port = server.Port();
-        const int noDelay = 1;
-        const QByteArray knownHosts = QFile::encodeName(QDir::homePath() + "/.ssh/known_hosts");
-        ssh_options_set(m_ssh, SSH_OPTIONS_HOST, "127.0.0.1");
-        ssh_options_set(m_ssh, SSH_OPTIONS_PORT, &port);
-        ssh_options_set(m_ssh, SSH_OPTIONS_USER, CSshServer::User().toUtf8().constData());
-        ssh_options_set(m_ssh, SSH_OPTIONS_NODELAY, &noDelay);
-        ssh_options_set(m_ssh, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
-        if (ssh_connect(m_ssh) != SSH_OK ||
-            ssh_userauth_password(m_ssh, nullptr, CSshServer::Password().toUtf8().constData()) != SSH_AUTH_SUCCESS ||
-            !(m_sftp = sftp_new(m_ssh)) || sftp_init(m_sftp) != SSH_OK) {
-            std::fprintf(stderr, "bare libssh: %s\n", ssh_get_error(m_ssh));
-            std::exit(1);
-        }
-    }
-    ~CBareLoop()
-    {
-        sftp_free(m_sftp);
-        ssh_disconnect(m_ssh);
-        ssh_free(m_ssh);
+        CConnectionRecord record;
+        record.SetProperty(Key::kConnectionType, Value::kSftp);
+        record.SetProperty(Key::kHostName, L"127.0.0.1");
+        record.SetProperty(Key::kPortNumber, std::to_wstring(server.Port()));
+        record.SetProperty(Key::kUserName, CSshServer::User().toStdWString());
+        record.SetProperty(Key::kPassword, CSshServer::Password().toStdWString());
+        Check(m_client->Connect(&record) == 1, "the SFTP client did not connect");
     }
 
-    bool Download(const QString& remote, const QString& local)
+    void Transfer(const QString& local, const QString& remote, bool download)
     {
-        sftp_file file = sftp_open(m_sftp, remote.toUtf8().constData(), O_RDONLY, 0);
-        QFile target(local);
-        if (!file || !target.open(QIODevice::WriteOnly))
-            return false;
-        std::vector<char> block(kBlock);
-        ssize_t read;
-        while ((read = sftp_read(file, block.data(), kBlock)) > 0)
-            target.write(block.data(), read);
-        return sftp_close(file) == SSH_OK && read == 0;
-    }
-
-    bool Upload(const QString& local, const QString& remote)
-    {
-        QFile source(local);
-        sftp_file file = sftp_open(m_sftp, remote.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (!file || !source.open(QIODevice::ReadOnly))
-            return false;
-        std::vector<char> block(kBlock);
-        qint64 read;
-        while ((read = source.read(block.data(), kBlock)) > 0)
-            sftp_write(file, block.data(), read);
-        return sftp_close(file) == SSH_OK;
+        int batch = 0;
+        Check(m_client->Transfer(local.toStdWString(), L"/" + remote.toStdWString(), 0, download ? 1 : 0, 0, 0, &batch,
+                                 0) == 1,
+              QString("the SFTP client's %1 failed").arg(download ? "download" : "upload"));
     }
 
 private:
-    ssh_session m_ssh = ssh_new();
-    sftp_session m_sftp = nullptr;
+    COwner m_owner;
+    std::unique_ptr<CSFtpClient> m_client;
 };
 
-double MeasureOpenSsh(const CSshServer& server, const QString& command)
+struct SSessionFree {
+    void operator()(ssh_session session) const
+    {
+        ssh_disconnect(session);
+        ssh_free(session);
+    }
+};
+struct SSftpFree {
+    void operator()(sftp_session sftp) const { sftp_free(sftp); }
+};
+
+/// A bare libssh loop: one session, the same block size, no delay on the socket, and nothing else.
+class CBareSftp {
+public:
+    CBareSftp(const CSshServer& server, const QString& sshFolder)
+    {
+        m_session.reset(ssh_new());
+        Check(m_session != nullptr, "libssh made no session");
+        const int port = server.Port();
+        const int yes = 1;
+        const bool noConfig = false;
+        const QByteArray folder = QFile::encodeName(sshFolder);
+        const QByteArray knownHosts = QFile::encodeName(sshFolder + "/known_hosts");
+        const QByteArray user = CSshServer::User().toUtf8();
+        ssh_options_set(m_session.get(), SSH_OPTIONS_HOST, "127.0.0.1");
+        ssh_options_set(m_session.get(), SSH_OPTIONS_PORT, &port);
+        ssh_options_set(m_session.get(), SSH_OPTIONS_USER, user.constData());
+        ssh_options_set(m_session.get(), SSH_OPTIONS_NODELAY, &yes);
+        // libssh would otherwise read and write below the account's own home folder, whatever HOME says.
+        ssh_options_set(m_session.get(), SSH_OPTIONS_SSH_DIR, folder.constData());
+        ssh_options_set(m_session.get(), SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
+        ssh_options_set(m_session.get(), SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
+        Check(ssh_connect(m_session.get()) == SSH_OK, "bare libssh did not connect");
+        Check(ssh_userauth_password(m_session.get(), nullptr, CSshServer::Password().toUtf8().constData()) ==
+                  SSH_AUTH_SUCCESS,
+              "bare libssh did not log in");
+        m_sftp.reset(sftp_new(m_session.get()));
+        Check(m_sftp && sftp_init(m_sftp.get()) == SSH_OK, "bare libssh started no SFTP");
+    }
+
+    void Download(const QString& local, const QString& remote)
+    {
+        sftp_file file = sftp_open(m_sftp.get(), remote.toUtf8().constData(), O_RDONLY, 0);
+        Check(file != nullptr, "bare libssh cannot open " + remote);
+        const int target = ::open(QFile::encodeName(local).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char> block(kBlockSize);
+        ssize_t read = 0;
+        bool written = target >= 0;
+        while (written && (read = sftp_read(file, block.data(), block.size())) > 0)
+            written = ::write(target, block.data(), static_cast<size_t>(read)) == read;
+        const bool closed = target >= 0 && ::close(target) == 0;
+        Check(sftp_close(file) == SSH_OK && read == 0 && written && closed, "bare libssh's download failed");
+    }
+
+    void Upload(const QString& local, const QString& remote)
+    {
+        const int source = ::open(QFile::encodeName(local).constData(), O_RDONLY);
+        Check(source >= 0, "cannot read " + local);
+        sftp_file file = sftp_open(m_sftp.get(), remote.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char> block(kBlockSize);
+        ssize_t read = 0;
+        bool written = file != nullptr;
+        while (written && (read = ::read(source, block.data(), block.size())) > 0)
+            written = sftp_write(file, block.data(), static_cast<size_t>(read)) == read;
+        ::close(source);
+        Check(file && sftp_close(file) == SSH_OK && read == 0 && written, "bare libssh's upload failed");
+    }
+
+private:
+    std::unique_ptr<ssh_session_struct, SSessionFree> m_session;
+    std::unique_ptr<sftp_session_struct, SSftpFree> m_sftp;
+};
+
+/// OpenSSH's own client, shown beside the others. It logs in on every run, reads no configuration of the account's
+/// and writes no known host.
+void OpenSshTransfer(const CSshServer& server, const QString& local, const QString& remote, bool download)
 {
-    QTemporaryDir folder;
-    QFile batch(folder.filePath("batch"));
-    batch.open(QIODevice::WriteOnly);
-    batch.write(command.toUtf8() + '\n');
-    batch.close();
     QProcess sftp;
-    return Measure([&] {
-        sftp.start("sftp", {"-q", "-F", "/dev/null", "-b", batch.fileName(), "-P", QString::number(server.Port()), "-i",
-                            server.KeyFile(false), "-o", "IdentitiesOnly=yes", "-o",
-                            "UserKnownHostsFile=" + QDir::homePath() + "/.ssh/known_hosts", "-o",
-                            "StrictHostKeyChecking=accept-new", CSshServer::User() + "@127.0.0.1"});
-        return sftp.waitForFinished(-1) && sftp.exitCode() == 0;
-    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("SSH_AUTH_SOCK");
+    sftp.setProcessEnvironment(environment);
+    sftp.setProcessChannelMode(QProcess::MergedChannels);
+    sftp.start("sftp", {"-q",
+                        "-F",
+                        "/dev/null",
+                        "-b",
+                        "-",
+                        "-P",
+                        QString::number(server.Port()),
+                        "-i",
+                        server.KeyFile(false),
+                        "-o",
+                        "IdentitiesOnly=yes",
+                        "-o",
+                        "BatchMode=yes",
+                        "-o",
+                        "StrictHostKeyChecking=no",
+                        "-o",
+                        "UserKnownHostsFile=/dev/null",
+                        "-o",
+                        "GlobalKnownHostsFile=/dev/null",
+                        "-o",
+                        "LogLevel=ERROR",
+                        CSshServer::User() + "@127.0.0.1"});
+    const QString command = download ? "get " + remote + " " + local : "put " + local + " " + remote;
+    sftp.write((command + "\n").toUtf8());
+    sftp.closeWriteChannel();
+    Check(sftp.waitForFinished(120000) && sftp.exitStatus() == QProcess::NormalExit && sftp.exitCode() == 0,
+          "OpenSSH's sftp failed: " + QString::fromLocal8Bit(sftp.readAll()).trimmed());
 }
 
-void Report(const char* direction, double client, double bare, double openSsh)
+void RunTransfers(CBenchReport& report)
 {
-    std::printf("%-9s client %8.1f MiB/s   bare libssh %8.1f MiB/s   share %.2f (at least %.2f)   OpenSSH sftp %8.1f "
-                "MiB/s\n",
-                direction, client, bare, client / bare, kLeastShare, openSsh);
+    CSshServer server;
+    Check(server.Start(), "OpenSSH did not start: " + server.Error());
+    QTemporaryDir local;
+    const QString source = local.filePath("source.bin");
+    const QString target = local.filePath("target.bin");
+    Check(QDir().mkpath(local.filePath("ssh")), "no folder for bare libssh");
+    WriteSampleFile(source, kTransferBytes, 6);
+    Check(QFile::copy(source, server.PathOf(kServed)), "cannot give the server its file");
+    server.HandOver(kServed);
+    COurClient ours(server);
+    CBareSftp bare(server, local.filePath("ssh"));
+
+    const auto downloaded = [&] {
+        CheckSameBytes(source, target, "download");
+        QFile::remove(target);
+    };
+    const auto uploaded = [&] {
+        CheckSameBytes(source, server.PathOf(kUploaded), "upload");
+        QFile::remove(server.PathOf(kUploaded));
+    };
+    STransferRuns oursDown, bareDown, openSshDown, oursUp, bareUp, openSshUp;
+    InterleavedMedians(kRounds,
+                       {
+                           [&] {
+                               return MeasureTransfer(
+                                   oursDown, [&] { ours.Transfer(target, kServed, true); }, downloaded);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   bareDown, [&] { bare.Download(target, kServed); }, downloaded);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   openSshDown, [&] { OpenSshTransfer(server, target, kServed, true); }, downloaded);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   oursUp, [&] { ours.Transfer(source, kUploaded, false); }, uploaded);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   bareUp, [&] { bare.Upload(source, kUploaded); }, uploaded);
+                           },
+                           [&] {
+                               return MeasureTransfer(
+                                   openSshUp, [&] { OpenSshTransfer(server, source, kUploaded, false); }, uploaded);
+                           },
+                       });
+
+    const auto speed = [](const STransferRuns& run) { return kTransferBytes / Median(run.seconds); };
+    report.Print(SpeedLine("sftp: download 256 MiB vs bare libssh", speed(oursDown), speed(bareDown), 0.9));
+    report.Print(PeakMemoryLine("sftp: download peak memory vs bare libssh", Largest(oursDown.peakRise),
+                                Largest(bareDown.peakRise), kMaxExtraPeak));
+    report.Print(
+        Unjudged(SpeedLine("sftp: download 256 MiB vs OpenSSH's sftp", speed(oursDown), speed(openSshDown), 0)));
+    report.Print(SpeedLine("sftp: upload 256 MiB vs bare libssh", speed(oursUp), speed(bareUp), 0.9));
+    report.Print(PeakMemoryLine("sftp: upload peak memory vs bare libssh", Largest(oursUp.peakRise),
+                                Largest(bareUp.peakRise), kMaxExtraPeak));
+    report.Print(Unjudged(SpeedLine("sftp: upload 256 MiB vs OpenSSH's sftp", speed(oursUp), speed(openSshUp), 0)));
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void RunBench(CBenchReport& report)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("HOME", home.path().toLocal8Bit());
-    SHostOptions options;
-    options.settingsFolder = home.path() + "/settings";
-    options.useKeyring = false;
-    options.showMainWindow = false;
-    CHostApplication host(argc, argv, options);
-
-    CSshServer server;
-    if (!server.Start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.Error()));
-        return 1;
+    try {
+        RunTransfers(report);
+    } catch (const CBenchFailure& failure) {
+        report.PrintFailure("sftp: transfers", failure.what());
     }
-    QTemporaryDir local;
-    const QString source = local.filePath("source.bin");
-    WriteRandomFile(source);
-    WriteRandomFile(server.PathOf("remote.bin"));
-    server.HandOver("remote.bin");
-
-    COwner owner;
-    CSFtpClient client(&owner);
-    CConnectionRecord record;
-    record.SetProperty(Key::kHostName, L"127.0.0.1");
-    record.SetProperty(Key::kPortNumber, std::to_wstring(server.Port()));
-    record.SetProperty(Key::kUserName, CSshServer::User().toStdWString());
-    record.SetProperty(Key::kPassword, CSshServer::Password().toStdWString());
-    if (!client.Connect(&record))
-        return 1;
-
-    CBareLoop bare(server);
-    // Each way twice, in turns, and the better of each: the first round also fills the caches.
-    double clientDown = 0;
-    double clientUp = 0;
-    double bareDown = 0;
-    double bareUp = 0;
-    const qint64 memoryBefore = PeakMemoryKiB();
-    qint64 memoryGrowth = 0;
-    for (int round = 0; round < 2; ++round) {
-        int batch = 0;
-        const qint64 peakBefore = PeakMemoryKiB();
-        clientDown = std::max(clientDown, Measure([&] {
-                                  return client.Transfer(local.filePath("down.bin").toStdWString(), L"/remote.bin", 0,
-                                                         1, 0, 1, &batch, 0);
-                              }));
-        clientUp = std::max(clientUp, Measure([&] {
-                                return client.Transfer(source.toStdWString(), L"/up.bin", 0, 0, 0, 1, &batch, 0);
-                            }));
-        memoryGrowth = std::max(memoryGrowth, PeakMemoryKiB() - peakBefore);
-        bareDown = std::max(
-            bareDown, Measure([&] { return bare.Download(server.PathOf("remote.bin"), local.filePath("b.bin")); }));
-        bareUp = std::max(bareUp, Measure([&] { return bare.Upload(source, server.PathOf("bare_up.bin")); }));
-    }
-    memoryGrowth = std::max(memoryGrowth, PeakMemoryKiB() - memoryBefore);
-
-    const double openSshDown = MeasureOpenSsh(server, "get remote.bin " + local.filePath("o.bin"));
-    const double openSshUp = MeasureOpenSsh(server, "put " + source + " openssh_up.bin");
-
-    Report("download", clientDown, bareDown, openSshDown);
-    Report("upload", clientUp, bareUp, openSshUp);
-    std::printf("peak memory of the client's transfers up by %lld KiB (less than %lld)\n",
-                static_cast<long long>(memoryGrowth), static_cast<long long>(kMostMemoryKiB));
-    const bool met =
-        clientDown >= kLeastShare * bareDown && clientUp >= kLeastShare * bareUp && memoryGrowth < kMostMemoryKiB;
-    std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
-    return met ? 0 : 1;
 }

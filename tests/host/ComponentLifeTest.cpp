@@ -8,20 +8,26 @@
 
 #include "SDK/Application.h"
 #include "SDK/DocumentManager.h"
+#include "SDK/EmptyCmd.h"
 #include "SDK/MainFrame.h"
+#include "SDK/Menu.h"
 #include "SDK/StopHold.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <string>
@@ -228,4 +234,64 @@ TEST(ComponentHostPlugin, AMissingLibraryOrOneThatIsNoPluginGivesAClearMessage)
         EXPECT_TRUE(error.contains(item.path));
         EXPECT_TRUE(error.contains(item.message)) << error.toStdString();
     }
+}
+
+namespace {
+
+class CLambdaCmd final : public CEmptyCmd {
+public:
+    CLambdaCmd(const std::wstring& caption, std::function<void()> run)
+        : CEmptyCmd(caption, L"", 0), m_run(std::move(run))
+    {
+    }
+    void OnCommand() override { m_run(); }
+
+private:
+    std::function<void()> m_run;
+};
+
+} // namespace
+
+TEST_F(ComponentHostQuit, QuittingWhileAComponentDialogIsOpenWaitsUntilTheDialogHasReturned)
+{
+    m_hold.m_canStop = 1;
+    std::vector<std::string> log;
+    CRecordingComponent::SHooks hooks;
+    hooks.fillMainMenu = [&](IMenu* bar) {
+        IMenu* tools = bar->GetSubMenu({L"&Tools"});
+        tools->AddCommand(new CLambdaCmd(L"Ask something",
+                                         [&] {
+                                             QDialog question(&m_host.MainFrame());
+                                             log.push_back("dialog open");
+                                             question.exec();
+                                             log.push_back("dialog returned");
+                                         }),
+                          -1, 0, 0);
+    };
+    CComponentHost components(m_host);
+    components.Add(std::make_unique<CRecordingLoaded>(log, hooks));
+    components.Start();
+    log.clear();
+
+    QAction* ask = nullptr;
+    for (QAction* action : m_host.MainFrame().ToolsMenu()->actions())
+        ask = action->text() == "Ask something" ? action : ask;
+    ASSERT_NE(ask, nullptr);
+    // As in the program, the command runs from a main loop, and the person quits while its dialog is open.
+    QEventLoop mainLoop;
+    QTimer::singleShot(0, ask, &QAction::trigger);
+    auto* poll = new QTimer(&m_host);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (!qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        m_host.MainFrame().close();
+    });
+    poll->start(10);
+    mainLoop.exec();
+    const std::vector<std::string> expected = {"dialog open",         "dialog returned", "SaveSettings", "StopThreads",
+                                               "StopThreadComponent", "Destroy",         "destructor"};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(components.IsStopped());
 }

@@ -1,6 +1,7 @@
 #include "Host/Menus.h"
 #include "Host/ComponentHost.h"
 #include "Host/DockManager.h"
+#include "Host/Documents.h"
 #include "Host/HostApplication.h"
 #include "Host/MainFrame.h"
 #include "tests/host/RecordingComponent.h"
@@ -11,14 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <map>
+#include <stdexcept>
 
 using namespace QB::SDK;
 
@@ -229,4 +237,79 @@ TEST_F(Menus, AContextMenuHasRunTheChosenCommandWhenTrackPopupReturns)
     EXPECT_EQ(commands.run[L"Delete"], 1);
     EXPECT_EQ(commands.run[L"Open"], 0);
     EXPECT_EQ(commands.asked[L"Delete"], 1);
+}
+
+namespace {
+
+class CThrowingCmd final : public CEmptyCmd {
+public:
+    CThrowingCmd(const std::wstring& caption, bool throwOnState)
+        : CEmptyCmd(caption, L"", 0), m_throwOnState(throwOnState)
+    {
+    }
+    void OnCommand() override { throw 42; }
+    void OnUpdateCommandUI(ICommandUI*) override
+    {
+        if (m_throwOnState)
+            throw std::runtime_error("no state");
+    }
+
+private:
+    bool m_throwOnState;
+};
+
+} // namespace
+
+TEST_F(Menus, WhatACommandThrowsEndsInAWarningAndNeverInTheEventLoop)
+{
+    IContextMenu* menu = m_frame.GetContextMenuManager()->CreateContextMenu(0);
+    menu->GetSubMenu({})->AddCommand(new CThrowingCmd(L"Fails", false), -1, 0, 0);
+    menu->GetSubMenu({})->AddCommand(new CThrowingCmd(L"Cannot tell", true), -1, 0, 0);
+    QString warning;
+    auto* poll = new QTimer(&m_host);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        warning = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll->start(10);
+    ClickInNextPopup("Fails");
+    const QPoint where = m_frame.mapToGlobal(QPoint(50, 50));
+    menu->TrackPopup(where.x(), where.y(), 0, -1);
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_FALSE(ActionNamed(dynamic_cast<CContextMenu*>(menu)->Menu(), "Cannot tell")->isEnabled());
+}
+
+TEST_F(Menus, TheEditorTabMenuHoldsTheHostsAndTheComponentsEntries)
+{
+    static SCommandLog commands;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("page.html");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    std::vector<std::string> log;
+    CRecordingComponent::SHooks hooks;
+    hooks.fillTabMenu = [&](IContextMenu* menu) {
+        menu->GetSubMenu({})->AddCommand(new CCountingCmd(commands, L"Internal Path View"), -1, 0, 0);
+    };
+    CComponentHost components(m_host);
+    components.Add(std::make_unique<CRecordingLoaded>(log, hooks));
+    components.Start();
+    m_host.GetDocumentManager()->OpenDocument(path.toStdWString(), 0, 1);
+
+    QTabBar* tabs = m_host.Documents().Tabs()->tabBar();
+    const QPoint onTab = tabs->tabRect(tabs->currentIndex()).center();
+    ClickInNextPopup("Internal Path View");
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onTab, tabs->mapToGlobal(onTab));
+    QCoreApplication::sendEvent(tabs, &rightClick);
+    EXPECT_EQ(commands.run[L"Internal Path View"], 1);
+    EXPECT_NE(ActionNamed(m_frame.TabContextMenu().Menu(), "&Close"), nullptr);
+    components.Stop();
+    m_host.Documents().CloseAll(false);
 }

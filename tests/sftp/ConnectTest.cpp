@@ -81,6 +81,11 @@ TEST_F(SftpTest, APortWithoutServerFailsWithTheLibrarysReason)
     EXPECT_EQ(LoggedLines().back().level, 1);
     EXPECT_NE(LoggedLines().back().text, L"Connection error");
     EXPECT_THAT(m_owner.States(), IsEmpty());
+
+    // Without a port the library's own applies, and the line names the host alone.
+    record.SetProperty(Key::kPortNumber, L"");
+    m_client->Connect(&record);
+    EXPECT_TRUE(WasLogged(L"Connecting to 127.0.0.1", -1)) << DumpLines();
 }
 
 TEST_F(SftpTest, AMissingOrRefusedKeyFallsBackToThePassword)
@@ -164,7 +169,8 @@ TEST_F(ConnectedSftpTest, AnAbandonedClientGivesUpAServerThatDoesNotAnswer)
         listed.set_value(m_client->ListDir(&entries, L"/"));
     });
     // The line comes just before the request.
-    while (!WasLogged(L"Retrieving directory listing /", 2))
+    while (!WasLogged(L"Retrieving directory listing /", 2) &&
+           result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         std::this_thread::yield();
     m_client->Abandon();
     EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);

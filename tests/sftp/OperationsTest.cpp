@@ -62,6 +62,8 @@ TEST_F(ConnectedSftpTest, MakeFileNeverTouchesAFileThatIsThere)
     EXPECT_EQ(m_client->MakeFile(L"/Other", 0, &fresh), 1);
     EXPECT_EQ(fresh, L"Other");
     EXPECT_EQ(m_client->MakeFile(L"/missing/file", 0, nullptr), 0);
+    EXPECT_TRUE(WasLogged(L"Make file /missing/file", 2));
+    EXPECT_EQ(LoggedLines().back().level, 1);
 }
 
 TEST_F(ConnectedSftpTest, DeleteRemovesFilesFoldersAndOnlyTheLinksThemselves)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -26,13 +27,16 @@ QStringList EntriesOf(const QString& folder)
 /// Runs the work in a thread of its own while the test waits for something to happen.
 class CInBackground {
 public:
-    explicit CInBackground(std::function<int()> work) : m_thread([this, work] { m_result.set_value(work()); }) {}
-    ~CInBackground() { m_thread.join(); }
-    int Result() { return m_result.get_future().get(); }
+    explicit CInBackground(std::function<int()> work)
+        : m_result(std::async(std::launch::async, std::move(work)).share())
+    {
+    }
+    /// Whether the work has ended, so that a test does not wait for what can no longer come.
+    bool IsDone() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    int Result() const { return m_result.get(); }
 
 private:
-    std::promise<int> m_result;
-    std::thread m_thread;
+    std::shared_future<int> m_result;
 };
 
 } // namespace
@@ -118,7 +122,7 @@ TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
             }
             return false;
         };
-        while (!partFile())
+        while (!partFile() && !download.IsDone())
             std::this_thread::yield();
         m_server->EndSessions();
         EXPECT_EQ(download.Result(), 0);
@@ -139,7 +143,7 @@ TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
     const QString source = WriteLocal("source.bin", big);
     {
         CInBackground upload([&] { return Upload(source, L"/fresh.bin"); });
-        while (QFileInfo(m_server->PathOf("fresh.bin")).size() == 0)
+        while (QFileInfo(m_server->PathOf("fresh.bin")).size() == 0 && !upload.IsDone())
             std::this_thread::yield();
         m_server->EndSessions();
         EXPECT_EQ(upload.Result(), 0);
@@ -155,7 +159,7 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     {
         CInBackground download(
             [&] { return m_client->Transfer(W(LocalPath("new.bin")), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
-        while (QFileInfo(LocalPath("new.bin")).size() == 0)
+        while (QFileInfo(LocalPath("new.bin")).size() == 0 && !download.IsDone())
             std::this_thread::yield();
         SetStopRequested(true);
         EXPECT_EQ(download.Result(), 0);
@@ -167,6 +171,21 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     const qint64 partial = QFileInfo(LocalPath("new.bin")).size();
     EXPECT_GT(partial, 0);
     EXPECT_LT(partial, big.size());
+
+    // And the other way, where what has arrived stays on the server.
+    batch = 0;
+    const QString source = WriteLocal("source.bin", big);
+    {
+        CInBackground upload([&] { return m_client->Transfer(W(source), L"/up.bin", 0, 0, 0, 1, &batch, 0); });
+        while (QFileInfo(m_server->PathOf("up.bin")).size() == 0 && !upload.IsDone())
+            std::this_thread::yield();
+        SetStopRequested(true);
+        EXPECT_EQ(upload.Result(), 0);
+    }
+    SetStopRequested(false);
+    EXPECT_EQ(batch, -1);
+    EXPECT_TRUE(WasLogged(L"Upload file was canceled by user", -1));
+    EXPECT_LT(QFileInfo(m_server->PathOf("up.bin")).size(), big.size());
     // The connection serves on.
     EXPECT_EQ(Upload(WriteLocal("small.txt", "small"), L"/small.txt"), 1);
 }
@@ -255,4 +274,76 @@ TEST_F(ConnectedSftpTest, AFolderIsConfirmedOnceAndThenEmptiedWithoutQuestions)
     EXPECT_EQ(FromWorker([&] { return m_client->DeleteEntry(L"/doomed", 1, 1, &batch); }), 1);
     EXPECT_FALSE(m_server->Exists("doomed"));
     EXPECT_EQ(clicker.Clicks(), 1);
+}
+
+TEST_F(ConnectedSftpTest, APermissionChangeFromTheGuiThreadWaitsForARunningTransfer)
+{
+    const QByteArray big = SomeBytes(16 << 20);
+    m_server->Write("big.bin", big);
+    m_server->Write("other.txt", "o");
+    CInBackground download([&] { return Download(LocalPath("big.bin"), L"/big.bin"); });
+    while (!QFileInfo::exists(LocalPath("big.bin")) && !download.IsDone())
+        std::this_thread::yield();
+    EXPECT_EQ(m_client->ChangeMode(L"/other.txt", 600, 0), 1);
+    EXPECT_EQ(download.Result(), 1);
+    EXPECT_EQ(ReadLocal("big.bin"), big);
+    // The owner, group and others, without what Qt adds for the present user.
+    EXPECT_EQ(QFileInfo(m_server->PathOf("other.txt")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(ConnectedSftpTest, APermissionChangeWhileTheWorkerWaitsForAnAnswerGivesUpAndLeavesTheQuestionOpen)
+{
+    m_server->Write("page.html", "server");
+    m_server->Write("other.txt", "o");
+    WriteLocal("page.html", "local");
+    QFile::setPermissions(m_server->PathOf("other.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    // The grid's edit arrives from the GUI thread while the overwrite question is on the screen. Waiting there for the
+    // worker, which waits for the answer, would keep the person from ever giving it.
+    int changed = -1;
+    bool questionStillOpen = false;
+    QElapsedTimer waiting;
+    QTimer poll;
+    poll.setInterval(2);
+    // A timer does not fire inside its own handler, so another one ends such a wait instead of letting the test hang.
+    QTimer watchdog;
+    watchdog.setInterval(100);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (changed == -2 && waiting.hasExpired(10000)) {
+            ADD_FAILURE() << "the permission change waits for the worker, which waits for the answer";
+            m_client->Abandon();
+        }
+    });
+    watchdog.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (changed == -1) {
+            changed = -2;
+            waiting.start();
+            changed = m_client->ChangeMode(L"/other.txt", 600, 0);
+            questionStillOpen = dialog->isVisible();
+            return;
+        }
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "Make &Copy") {
+                button->click();
+                return;
+            }
+        }
+    });
+    poll.start();
+    const int downloaded = FromWorker([&] {
+        int batch = 0;
+        return m_client->Transfer(W(LocalPath("page.html")), L"/page.html", 0, 1, 1, 0, &batch, 0);
+    });
+
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(questionStillOpen);
+    EXPECT_EQ(downloaded, 1);
+    EXPECT_EQ(ReadLocal("page.html"), "local");
+    EXPECT_EQ(ReadLocal("page(1).html"), "server");
+    EXPECT_EQ(QFileInfo(m_server->PathOf("other.txt")).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
 }

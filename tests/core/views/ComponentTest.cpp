@@ -8,6 +8,7 @@
 #include "Explorer/PVThreadManager.h"
 #include "Lib/Strings.h"
 #include "SDK/Application.h"
+#include "SDK/Exception.h"
 #include "SDK/SettingsStore.h"
 
 #include <QTest>
@@ -162,6 +163,24 @@ TEST_F(CViewsTest, TheStopSignalReachesEachThreadOnceAndNoneAfterDestroy)
     EXPECT_EQ(m_component->GetFBView(), nullptr);
     HostApplication().sigStopThreads();
     EXPECT_EQ(first.stops, 1);
+}
+
+TEST_F(CViewsTest, TheExplorerIsFoundByItsNameUntilItIsGone)
+{
+    const sweak_ptr<QB::Explorer::IExplorer> explorer = GetExplorerComponent(&HostApplication());
+    EXPECT_EQ(explorer.get(), static_cast<QB::Explorer::IExplorer*>(m_component));
+    EXPECT_TRUE(GetExplorerComponent(nullptr).expired());
+
+    m_host.reset();
+    m_component = nullptr;
+    EXPECT_TRUE(GetExplorerComponent(&HostApplication()).expired());
+    // The connection dialog and the property manager meet a missing explorer as this error.
+    try {
+        explorer.get();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const QB::Base::CCriticalError& error) {
+        EXPECT_EQ(error.GetMessage(), L"Critical error: Bad sweak pointer");
+    }
 }
 
 TEST_F(CViewsTest, CopyAndPasteCarryAFolderOnceWithWhatIsInside)

@@ -329,3 +329,27 @@ TEST_F(CViewsTest, CommandIdsActOnTheSelection)
     m_component->OnCommand(0);
     m_component->OnCommand(kLastCommandId + 1);
 }
+
+TEST_F(CViewsTest, TheTablesExpandIndicatorOpensTheFolder)
+{
+    ShowInTable(L"/C/site");
+    QTreeWidgetItem* img = RowOf(Table(), L"/C/site/img");
+    const QRect rect = Table().visualItemRect(img);
+    QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Table().indentation() / 2, rect.center().y()));
+    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
+    EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
+}
+
+TEST_F(CViewsTest, NewEntriesOfACollapsedFolderTakeTheirSortedPlaces)
+{
+    ExpandInTree(L"/C/site");
+    QTreeWidgetItem* site = RowOf(Tree(), L"/C/site");
+    site->setExpanded(false);
+    m_local->Entry(L"/C/site")->Add(L"b0.txt", false, 1, Day(1));
+    m_local->Entry(L"/C/site")->Add(L"d", true, 0, Day(1));
+    Node(L"/C/site")->RefreshItem();
+    EXPECT_FALSE(RowOf(Tree(), L"/C/site")->isExpanded());
+    EXPECT_EQ(Texts(Tree(), RowOf(Tree(), L"/C/site")),
+              (QStringList{"css", "d", "img", "a.TXT", "b.txt", "b0.txt", "c.log"}));
+}

@@ -36,17 +36,17 @@ bool IsTls(const SServerCase& serverCase)
 /// One suite of behaviours for every FTP server and every FTP type; the outcomes are checked on the server's disk.
 class AnyFtpServer : public testing::TestWithParam<SServerCase> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_session.Open()); }
+    void SetUp() override { ASSERT_TRUE(m_rig.Open()); }
 
-    CFtpTestServer& Server() { return m_session.Server(); }
-    CLoggedFtpClient& Client() { return m_session.Client(); }
-    const CLocalFolder& Local() const { return m_session.Local(); }
+    CFtpTestServer& Server() { return m_rig.Server(); }
+    CLoggedFtpClient& Client() { return m_rig.Client(); }
+    const CLocalFolder& Local() const { return m_rig.Local(); }
     std::wstring Remote(const QString& relative) { return Server().RemotePath(relative); }
-    bool Upload(const std::wstring& local, const std::wstring& remote) { return m_session.Upload(local, remote); }
-    bool Download(const std::wstring& remote, const std::wstring& local) { return m_session.Download(remote, local); }
-    std::vector<std::wstring> List(const std::wstring& folder) { return m_session.List(folder); }
+    bool Upload(const std::wstring& local, const std::wstring& remote) { return m_rig.Upload(local, remote); }
+    bool Download(const std::wstring& remote, const std::wstring& local) { return m_rig.Download(remote, local); }
+    std::vector<std::wstring> List(const std::wstring& folder) { return m_rig.List(folder); }
 
-    CFtpSession m_session{GetParam().kind, GetParam().ftpType};
+    CFtpRig m_rig{GetParam().kind, GetParam().ftpType};
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, AnyFtpServer,
@@ -57,13 +57,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, AnyFtpServer,
                                          SServerCase{EFtpServer::Proftpd, Value::kSslExplicit},
                                          SServerCase{EFtpServer::Proftpd, Value::kTlsExplicit},
                                          SServerCase{EFtpServer::ProftpdImplicit, Value::kSslImplicit},
-                                         SServerCase{EFtpServer::Scripted, Value::kStandard}),
+                                         SServerCase{EFtpServer::Scripted, Value::kStandard},
+                                         SServerCase{EFtpServer::Scripted, Value::kTlsExplicit}),
                          CaseName);
 
 TEST_P(AnyFtpServer, ConnectsAndTellsItsOwner)
 {
     EXPECT_EQ(Client().IsConnected(1), 1);
-    EXPECT_EQ(m_session.Owner().States(), std::vector<int>{1});
+    EXPECT_EQ(m_rig.Owner().States(), std::vector<int>{1});
     const std::vector<std::wstring> notes = Client().Texts(QB::SDK::LevelNote);
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.front(), L"Connecting to " +
@@ -74,7 +75,7 @@ TEST_P(AnyFtpServer, ConnectsAndTellsItsOwner)
 
     Client().Disconnect();
     EXPECT_EQ(Client().IsConnected(1), 0);
-    EXPECT_EQ(m_session.Owner().States(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(m_rig.Owner().States(), (std::vector<int>{1, 0}));
     EXPECT_THAT(Client().Texts(QB::SDK::LevelSuccess), Contains(L"Disconnected"));
     CFileDataArray entries;
     EXPECT_EQ(Client().ListDir(&entries, Server().RemoteRoot()), 0);

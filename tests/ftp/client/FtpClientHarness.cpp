@@ -2,10 +2,13 @@
 
 #include "Lib/Strings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -79,12 +82,32 @@ bool WaitFor(const std::function<bool()>& condition)
     return true;
 }
 
-CFtpSession::CFtpSession(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults)
+CDialogAnswerer::CDialogAnswerer(QString caption) : m_caption(std::move(caption))
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { AnswerOpenDialog(); });
+    m_timer.start(20);
+}
+
+void CDialogAnswerer::AnswerOpenDialog()
+{
+    auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == m_caption && button->isVisible()) {
+            ++m_answered;
+            button->click();
+            return;
+        }
+    }
+}
+
+CFtpRig::CFtpRig(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults)
     : m_server(kind, std::move(ftpType), std::move(faults))
 {
 }
 
-::testing::AssertionResult CFtpSession::Open()
+::testing::AssertionResult CFtpRig::Open()
 {
     if (!m_server.Start())
         return ::testing::AssertionFailure() << m_server.Name().toStdString() << ": " << m_server.Error().toStdString();
@@ -95,19 +118,19 @@ CFtpSession::CFtpSession(EFtpServer kind, std::wstring ftpType, SScriptedFaults 
     return ::testing::AssertionSuccess();
 }
 
-bool CFtpSession::Upload(const std::wstring& local, const std::wstring& remote)
+bool CFtpRig::Upload(const std::wstring& local, const std::wstring& remote)
 {
     int batchAnswer = 0;
     return m_client.Transfer(local, remote, 0, 0, 0, 0, &batchAnswer, 0) == 1;
 }
 
-bool CFtpSession::Download(const std::wstring& remote, const std::wstring& local)
+bool CFtpRig::Download(const std::wstring& remote, const std::wstring& local)
 {
     int batchAnswer = 0;
     return m_client.Transfer(local, remote, 0, 1, 0, 0, &batchAnswer, 0) == 1;
 }
 
-std::vector<std::wstring> CFtpSession::List(const std::wstring& folder)
+std::vector<std::wstring> CFtpRig::List(const std::wstring& folder)
 {
     CFileDataArray entries;
     if (m_client.ListDir(&entries, folder) != 1)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <mutex>
 
@@ -88,10 +89,25 @@ std::vector<std::wstring> NamesOf(const CFileDataArray& entries);
 /// Waits until the condition holds, for a minute at most, serving events meanwhile.
 bool WaitFor(const std::function<bool()>& condition);
 
-/// A started server and a client connected to it.
-class CFtpSession {
+/// Answers each question that comes up meanwhile with the button of that caption, also in a dialog's own event loop.
+class CDialogAnswerer {
 public:
-    CFtpSession(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults = {});
+    explicit CDialogAnswerer(QString caption);
+    /// How many dialogs were answered.
+    int Answered() const { return m_answered; }
+
+private:
+    void AnswerOpenDialog();
+
+    const QString m_caption;
+    QTimer m_timer;
+    int m_answered = 0;
+};
+
+/// A started server and a client connected to it.
+class CFtpRig {
+public:
+    CFtpRig(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults = {});
     /// Starts the server and connects; a gtest failure explains what went wrong.
     ::testing::AssertionResult Open();
 

@@ -113,50 +113,50 @@ TEST(FtpTransfer, ACutDownloadFailsAndKeepsTheFileItWasToReplace)
 {
     SScriptedFaults faults;
     faults.cutAfter = 100000;
-    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
-    ASSERT_TRUE(session.Open());
-    session.Server().Write("big.bin", SampleBytes(1000000, 3));
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("big.bin", SampleBytes(1000000, 3));
 
-    const std::wstring existing = session.Local().Write("big.bin", "the old file");
-    EXPECT_FALSE(session.Download(L"/big.bin", existing));
-    EXPECT_EQ(session.Local().Read("big.bin"), "the old file");
-    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelError), ElementsAre(L"failed  Path: /big.bin"));
-    EXPECT_EQ(QDir(session.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    const std::wstring existing = rig.Local().Write("big.bin", "the old file");
+    EXPECT_FALSE(rig.Download(L"/big.bin", existing));
+    EXPECT_EQ(rig.Local().Read("big.bin"), "the old file");
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), ElementsAre(L"failed  Path: /big.bin"));
+    EXPECT_EQ(QDir(rig.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
 
     // Where there was no file, what arrived stays, as written. libcurl opens a new control connection by itself.
-    EXPECT_FALSE(session.Download(L"/big.bin", session.Local().WPath("new.bin")));
-    const QByteArray partial = session.Local().Read("new.bin");
-    EXPECT_GT(partial.size(), 0) << session.Client().Dump();
+    EXPECT_FALSE(rig.Download(L"/big.bin", rig.Local().WPath("new.bin")));
+    const QByteArray partial = rig.Local().Read("new.bin");
+    EXPECT_GT(partial.size(), 0) << rig.Client().Dump();
     EXPECT_LT(partial.size(), 1000000);
     EXPECT_EQ(partial, SampleBytes(1000000, 3).left(partial.size()));
 }
 
 TEST(FtpTransfer, AFailedFlushIsAFailure)
 {
-    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
-    ASSERT_TRUE(session.Open());
-    session.Server().Write("small.txt", "small");
-    EXPECT_FALSE(session.Download(session.Server().RemotePath("small.txt"), L"/dev/full"));
-    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelNote),
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("small.txt", "small");
+    EXPECT_FALSE(rig.Download(rig.Server().RemotePath("small.txt"), L"/dev/full"));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
                 testing::Not(Contains(testing::StartsWith(L"Download complete"))));
-    EXPECT_FALSE(session.Client().Texts(QB::SDK::LevelError).empty());
+    EXPECT_FALSE(rig.Client().Texts(QB::SDK::LevelError).empty());
 }
 
 TEST(FtpTransfer, ACancelledBatchSendsNothing)
 {
-    CFtpSession session(EFtpServer::Scripted, Value::kStandard);
-    ASSERT_TRUE(session.Open());
-    session.Server().Write("a.txt", "a");
-    session.Client().ForgetLines();
-    const int before = session.Server().ReceivedCommands().size();
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("a.txt", "a");
+    rig.Client().ForgetLines();
+    const int before = rig.Server().ReceivedCommands().size();
 
     int batchAnswer = kAnswerCancel;
-    EXPECT_EQ(session.Client().Transfer(session.Local().WPath("a.txt"), L"/a.txt", 0, 1, 1, 0, &batchAnswer, 0), 0);
-    EXPECT_EQ(session.Client().DeleteEntry(L"/a.txt", 0, 1, &batchAnswer), 0);
-    EXPECT_TRUE(session.Server().Exists("a.txt"));
-    EXPECT_FALSE(session.Local().Exists("a.txt"));
-    EXPECT_THAT(session.Client().Lines(), IsEmpty());
-    EXPECT_EQ(session.Server().ReceivedCommands().size(), before);
+    EXPECT_EQ(rig.Client().Transfer(rig.Local().WPath("a.txt"), L"/a.txt", 0, 1, 1, 0, &batchAnswer, 0), 0);
+    EXPECT_EQ(rig.Client().DeleteEntry(L"/a.txt", 0, 1, &batchAnswer), 0);
+    EXPECT_TRUE(rig.Server().Exists("a.txt"));
+    EXPECT_FALSE(rig.Local().Exists("a.txt"));
+    EXPECT_THAT(rig.Client().Lines(), IsEmpty());
+    EXPECT_EQ(rig.Server().ReceivedCommands().size(), before);
 }
 
 TEST(FtpListing, AServerWithoutMlsdIsListedLongAndAskedForMlsdEachTime)
@@ -167,12 +167,12 @@ TEST(FtpListing, AServerWithoutMlsdIsListedLongAndAskedForMlsdEachTime)
     faults.listingFile = WriteListing(folder, "03-05-21  02:15PM       <DIR>          images\r\n"
                                               "03-05-21  02:15PM                 2048 index page.htm\r\n"
                                               "03-05-21  02:15PM       <DIR>          ..\r\n");
-    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
-    ASSERT_TRUE(session.Open());
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(rig.Open());
 
     for (int round = 0; round < 2; ++round) {
         CFileDataArray entries;
-        ASSERT_EQ(session.Client().ListDir(&entries, L"/"), 1) << session.Client().Dump();
+        ASSERT_EQ(rig.Client().ListDir(&entries, L"/"), 1) << rig.Client().Dump();
         ASSERT_EQ(entries.Size(), 2);
         CFileData images;
         CFileData page;
@@ -186,7 +186,7 @@ TEST(FtpListing, AServerWithoutMlsdIsListedLongAndAskedForMlsdEachTime)
         EXPECT_EQ(page.size, 2048);
     }
     QStringList listings;
-    for (const QString& command : session.Server().ReceivedCommands()) {
+    for (const QString& command : rig.Server().ReceivedCommands()) {
         if (command.startsWith("MLSD") || command.startsWith("NLST"))
             listings << command;
     }
@@ -203,28 +203,28 @@ TEST(FtpListing, NamesThatAreNoSingleSegmentSteerNothing)
                                               "type=dir; sub/../..\r\n"
                                               "type=dir; ..\r\n"
                                               "type=dir; .\r\n");
-    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
-    ASSERT_TRUE(session.Open());
-    session.Server().Write("site/ok.txt", "ok");
-    session.Server().Write("evil.txt", "keep");
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("site/ok.txt", "ok");
+    rig.Server().Write("evil.txt", "keep");
 
     int batchAnswer = 0;
-    const std::wstring target = session.Local().WPath("download/site");
-    EXPECT_EQ(session.Client().Transfer(target, L"/site", 1, 1, 0, 0, &batchAnswer, 0), 0);
-    EXPECT_EQ(session.Local().Read("download/site/ok.txt"), "ok");
-    EXPECT_EQ(QDir(session.Local().Path("download/site")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    const std::wstring target = rig.Local().WPath("download/site");
+    EXPECT_EQ(rig.Client().Transfer(target, L"/site", 1, 1, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_EQ(rig.Local().Read("download/site/ok.txt"), "ok");
+    EXPECT_EQ(QDir(rig.Local().Path("download/site")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"ok.txt"});
-    EXPECT_FALSE(session.Local().Exists("download/evil.txt"));
-    EXPECT_EQ(session.Client().Texts(QB::SDK::LevelError).size(), 3u) << session.Client().Dump();
+    EXPECT_FALSE(rig.Local().Exists("download/evil.txt"));
+    EXPECT_EQ(rig.Client().Texts(QB::SDK::LevelError).size(), 3u) << rig.Client().Dump();
 
     CFileDataArray all;
-    ASSERT_EQ(session.Client().ListDirRecursive(&all, L"/site"), 1);
+    ASSERT_EQ(rig.Client().ListDirRecursive(&all, L"/site"), 1);
     EXPECT_THAT(NamesOf(all), ElementsAre(L"ok.txt"));
 
-    EXPECT_EQ(session.Client().DeleteEntry(L"/site", 1, 0, &batchAnswer), 1) << session.Client().Dump();
-    EXPECT_FALSE(session.Server().Exists("site"));
-    EXPECT_TRUE(session.Server().Exists("evil.txt"));
-    for (const QString& command : session.Server().ReceivedCommands())
+    EXPECT_EQ(rig.Client().DeleteEntry(L"/site", 1, 0, &batchAnswer), 1) << rig.Client().Dump();
+    EXPECT_FALSE(rig.Server().Exists("site"));
+    EXPECT_TRUE(rig.Server().Exists("evil.txt"));
+    for (const QString& command : rig.Server().ReceivedCommands())
         EXPECT_FALSE(command.contains("evil")) << command.toStdString();
 }
 
@@ -232,9 +232,9 @@ TEST(FtpListing, AStalledListingGivesWayWhenItsClientIsAbandoned)
 {
     SScriptedFaults faults;
     faults.stallListing = true;
-    CFtpSession stalled(EFtpServer::Scripted, Value::kStandard, faults);
+    CFtpRig stalled(EFtpServer::Scripted, Value::kStandard, faults);
     ASSERT_TRUE(stalled.Open());
-    CFtpSession other(EFtpServer::Proftpd, Value::kStandard);
+    CFtpRig other(EFtpServer::Proftpd, Value::kStandard);
     ASSERT_TRUE(other.Open());
     other.Server().Write("www/page.html", "x");
 
@@ -259,8 +259,8 @@ TEST(FtpListing, AStalledListingGivesWayWhenItsClientIsAbandoned)
 
 TEST(FtpListing, TwoConnectionsListingAtOnceKeepTheirOwnEntries)
 {
-    CFtpSession first(EFtpServer::Proftpd, Value::kStandard);
-    CFtpSession second(EFtpServer::Vsftpd, Value::kStandard);
+    CFtpRig first(EFtpServer::Proftpd, Value::kStandard);
+    CFtpRig second(EFtpServer::Vsftpd, Value::kStandard);
     ASSERT_TRUE(first.Open());
     ASSERT_TRUE(second.Open());
     first.Server().Write("first.txt", "1");
@@ -269,9 +269,9 @@ TEST(FtpListing, TwoConnectionsListingAtOnceKeepTheirOwnEntries)
     second.Server().MakeFolder("both");
 
     std::atomic<int> wrong{0};
-    const auto listOften = [&](CFtpSession& session, const std::vector<std::wstring>& expected) {
+    const auto listOften = [&](CFtpRig& rig, const std::vector<std::wstring>& expected) {
         for (int round = 0; round < 15; ++round) {
-            std::vector<std::wstring> names = session.List(session.Server().RemoteRoot());
+            std::vector<std::wstring> names = rig.List(rig.Server().RemoteRoot());
             std::sort(names.begin(), names.end());
             if (names != expected)
                 ++wrong;
@@ -289,9 +289,9 @@ TEST(FtpListing, AListingThatStallsFailsAfterAMinuteAndFreesTheListing)
 {
     SScriptedFaults faults;
     faults.stallListing = true;
-    CFtpSession stalled(EFtpServer::Scripted, Value::kStandard, faults);
+    CFtpRig stalled(EFtpServer::Scripted, Value::kStandard, faults);
     ASSERT_TRUE(stalled.Open());
-    CFtpSession other(EFtpServer::Proftpd, Value::kStandard);
+    CFtpRig other(EFtpServer::Proftpd, Value::kStandard);
     ASSERT_TRUE(other.Open());
 
     CFileDataArray entries;
@@ -304,47 +304,108 @@ TEST(FtpTransfer, APermissionChangeFromTheGuiThreadWaitsForTheRunningTransfer)
 {
     SScriptedFaults faults;
     faults.throttle = 200000;
-    CFtpSession session(EFtpServer::Scripted, Value::kStandard, faults);
-    ASSERT_TRUE(session.Open());
-    session.Server().Write("page.html", "x");
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("page.html", "x");
     const QByteArray content = SampleBytes(600000, 11);
-    const std::wstring local = session.Local().Write("big.bin", content);
+    const std::wstring local = rig.Local().Write("big.bin", content);
 
     std::atomic<int> uploaded{-1};
     int changed = -1;
     {
-        CJoinedThread worker([&] { uploaded = session.Upload(local, L"/big.bin"); });
-        ASSERT_TRUE(WaitFor([&] { return session.Server().Read("big.bin").size() > 0; }));
-        changed = session.Client().ChangeMode(L"/page.html", 600, 0);
+        CJoinedThread worker([&] { uploaded = rig.Upload(local, L"/big.bin"); });
+        ASSERT_TRUE(WaitFor([&] { return rig.Server().Read("big.bin").size() > 0; }));
+        changed = rig.Client().ChangeMode(L"/page.html", 600, 0);
         ASSERT_TRUE(WaitFor([&] { return worker.IsDone(); }));
     }
-    EXPECT_EQ(uploaded, 1) << session.Client().Dump();
-    EXPECT_EQ(changed, 1) << session.Client().Dump();
-    EXPECT_EQ(session.Server().Read("big.bin"), content);
-    EXPECT_EQ(QFileInfo(session.Server().DiskPath("page.html")).permissions() & 0x7077,
+    EXPECT_EQ(uploaded, 1) << rig.Client().Dump();
+    EXPECT_EQ(changed, 1) << rig.Client().Dump();
+    EXPECT_EQ(rig.Server().Read("big.bin"), content);
+    EXPECT_EQ(QFileInfo(rig.Server().DiskPath("page.html")).permissions() & 0x7077,
               QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(FtpTransfer, ABatchAnswerDecidesConflictsWithoutAQuestion)
 {
-    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
-    ASSERT_TRUE(session.Open());
-    session.Server().Write("a.txt", "server a");
-    session.Server().Write("b.txt", "server b");
-    const std::wstring localA = session.Local().Write("a.txt", "local a");
-    const std::wstring localB = session.Local().Write("b.txt", "local b");
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("a.txt", "server a");
+    rig.Server().Write("b.txt", "server b");
+    const std::wstring localA = rig.Local().Write("a.txt", "local a");
+    const std::wstring localB = rig.Local().Write("b.txt", "local b");
 
     // Skip all counts as done and writes nothing, in either direction.
     int batchAnswer = AnswerSkipAll;
-    EXPECT_EQ(session.Client().Transfer(localA, session.Server().RemotePath("a.txt"), 0, 1, 1, 0, &batchAnswer, 0), 1);
-    EXPECT_EQ(session.Client().Transfer(localB, session.Server().RemotePath("b.txt"), 0, 0, 1, 0, &batchAnswer, 0), 1);
-    EXPECT_EQ(session.Local().Read("a.txt"), "local a");
-    EXPECT_EQ(session.Server().Read("b.txt"), "server b");
+    EXPECT_EQ(rig.Client().Transfer(localA, rig.Server().RemotePath("a.txt"), 0, 1, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(rig.Client().Transfer(localB, rig.Server().RemotePath("b.txt"), 0, 0, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(rig.Local().Read("a.txt"), "local a");
+    EXPECT_EQ(rig.Server().Read("b.txt"), "server b");
     EXPECT_EQ(batchAnswer, AnswerSkipAll);
 
     batchAnswer = AnswerOverwriteAll;
-    EXPECT_EQ(session.Client().Transfer(localA, session.Server().RemotePath("a.txt"), 0, 1, 1, 0, &batchAnswer, 0), 1);
-    EXPECT_EQ(session.Client().Transfer(localB, session.Server().RemotePath("b.txt"), 0, 0, 1, 0, &batchAnswer, 0), 1);
-    EXPECT_EQ(session.Local().Read("a.txt"), "server a");
-    EXPECT_EQ(session.Server().Read("b.txt"), "local b");
+    EXPECT_EQ(rig.Client().Transfer(localA, rig.Server().RemotePath("a.txt"), 0, 1, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(rig.Client().Transfer(localB, rig.Server().RemotePath("b.txt"), 0, 0, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(rig.Local().Read("a.txt"), "server a");
+    EXPECT_EQ(rig.Server().Read("b.txt"), "local b");
+}
+
+TEST(FtpTransfer, MakeCopyKeepsWhatIsThereAndWritesBesideIt)
+{
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("index.html", "server page");
+    rig.Server().Write("README", "server readme");
+    rig.Server().Write("site/a.txt", "server a");
+    const std::wstring localPage = rig.Local().Write("index.html", "local page");
+    const std::wstring localReadme = rig.Local().Write("README", "local readme");
+    rig.Local().Write("site/a.txt", "local a");
+
+    const CDialogAnswerer answerer("Make &Copy");
+    int batchAnswer = 0;
+    EXPECT_EQ(rig.Client().Transfer(localPage, rig.Server().RemotePath("index.html"), 0, 1, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(rig.Local().Read("index.html"), "local page");
+    EXPECT_EQ(rig.Local().Read("index(1).html"), "server page");
+
+    batchAnswer = 0;
+    EXPECT_EQ(rig.Client().Transfer(localReadme, rig.Server().RemotePath("README"), 0, 0, 1, 0, &batchAnswer, 0), 1);
+    EXPECT_EQ(rig.Server().Read("README"), "server readme");
+    EXPECT_EQ(rig.Server().Read("README(1)"), "local readme");
+
+    batchAnswer = 0;
+    EXPECT_EQ(
+        rig.Client().Transfer(rig.Local().WPath("site"), rig.Server().RemotePath("site"), 1, 0, 1, 0, &batchAnswer, 0),
+        1)
+        << rig.Client().Dump();
+    EXPECT_EQ(rig.Server().Read("site/a.txt"), "server a");
+    EXPECT_EQ(rig.Server().Read("site(1)/a.txt"), "local a");
+    EXPECT_EQ(answerer.Answered(), 3);
+}
+
+TEST(FtpConnection, AClientThatNeverConnectedDoesNothingButDisconnect)
+{
+    CRecordingOwner owner;
+    CLoggedFtpClient client(&owner);
+    CFileDataArray entries;
+    int batchAnswer = 0;
+    EXPECT_EQ(client.ListDir(&entries, L"/"), 0);
+    EXPECT_EQ(client.MakeDir(L"/a", 1, 0, nullptr), 0);
+    EXPECT_EQ(client.DeleteEntry(L"/a", 1, 0, &batchAnswer), 0);
+    EXPECT_EQ(client.Transfer(L"/tmp/none", L"/a", 0, 1, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_THAT(client.Lines(), IsEmpty());
+
+    client.Disconnect();
+    EXPECT_THAT(owner.States(), ElementsAre(0));
+    ASSERT_EQ(client.Lines().size(), 1u);
+    EXPECT_EQ(client.Lines().front().text, L"Disconnected");
+    EXPECT_EQ(client.Lines().front().level, QB::SDK::LevelSuccess);
+}
+
+TEST(FtpTransfer, AnUploadWhoseFileIsGoneNamesTheLocalPath)
+{
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    const std::wstring gone = rig.Local().WPath("gone.txt");
+    EXPECT_FALSE(rig.Upload(gone, rig.Server().RemotePath("gone.txt")));
+    EXPECT_FALSE(rig.Server().Exists("gone.txt"));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), ElementsAre(L"file not found  Path: " + gone));
 }

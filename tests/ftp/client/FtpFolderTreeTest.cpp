@@ -65,17 +65,17 @@ INSTANTIATE_TEST_SUITE_P(Depths, FtpFolderTree, testing::Values(false, true),
 TEST_P(FtpFolderTree, FillsTheTreeBelowTheRootFoldersFirst)
 {
     const bool recursive = GetParam();
-    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
-    ASSERT_TRUE(session.Open());
-    session.Server().Write("site/z.txt", "z");
-    session.Server().Write("site/a/inner.txt", "i");
-    session.Server().Write("site/a/deeper/last.txt", "l");
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("site/z.txt", "z");
+    rig.Server().Write("site/a/inner.txt", "i");
+    rig.Server().Write("site/a/deeper/last.txt", "l");
 
     CFolderTree tree;
-    const std::wstring folder = session.Server().RemotePath("site");
+    const std::wstring folder = rig.Server().RemotePath("site");
     const CFolderTree::iterator root = tree.Insert({tree.head->nextSibling, false}, {folder, folder, 1, QIcon()});
-    ASSERT_EQ(session.Client().ListDirForTree(&tree, {root.node, false, nullptr}, folder, recursive), 1)
-        << session.Client().Dump();
+    ASSERT_EQ(rig.Client().ListDirForTree(&tree, {root.node, false, nullptr}, folder, recursive), 1)
+        << rig.Client().Dump();
 
     ASSERT_THAT(ChildNames(root.node), ElementsAre(L"a", L"z.txt"));
     const CFolderTree::SNode* const a = root.node->firstChild;

@@ -75,21 +75,21 @@ INSTANTIATE_TEST_SUITE_P(Directions, FtpCancel, testing::Values(true, false),
 TEST_P(FtpCancel, ThroughTheHostStopsTheTransferWithItsLine)
 {
     const bool download = GetParam();
-    CFtpSession session(EFtpServer::Scripted, Value::kStandard, Slow());
-    ASSERT_TRUE(session.Open());
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, Slow());
+    ASSERT_TRUE(rig.Open());
     const QByteArray content = SampleBytes(4000000, 5);
-    session.Server().Write("big.bin", content);
-    const std::wstring local = download ? session.Local().WPath("big.bin") : session.Local().Write("big.bin", content);
+    rig.Server().Write("big.bin", content);
+    const std::wstring local = download ? rig.Local().WPath("big.bin") : rig.Local().Write("big.bin", content);
     const std::wstring remote = download ? L"/big.bin" : L"/uploaded.bin";
 
     std::atomic<int> result{-1};
     std::thread worker([&] {
         int batchAnswer = 0;
-        result = session.Client().Transfer(local, remote, 0, download, 0, 1, &batchAnswer, 0);
+        result = rig.Client().Transfer(local, remote, 0, download, 0, 1, &batchAnswer, 0);
     });
     const auto arrived = [&] {
-        return download ? QFileInfo(session.Local().Path("big.bin")).size() > 0
-                        : session.Server().Read("uploaded.bin").size() > 0;
+        return download ? QFileInfo(rig.Local().Path("big.bin")).size() > 0
+                        : rig.Server().Read("uploaded.bin").size() > 0;
     };
     const bool started = WaitFor(arrived);
     Progress().Cancel();
@@ -99,34 +99,34 @@ TEST_P(FtpCancel, ThroughTheHostStopsTheTransferWithItsLine)
     ASSERT_TRUE(ended);
 
     EXPECT_EQ(result, 0);
-    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelNote),
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
                 Contains(download ? L"Download file was canceled by user" : L"Upload file was canceled by user"));
-    EXPECT_THAT(session.Client().Texts(QB::SDK::LevelError), IsEmpty());
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
     // The file that was being downloaded stays as far as it came.
     if (download) {
-        const QByteArray partial = session.Local().Read("big.bin");
+        const QByteArray partial = rig.Local().Read("big.bin");
         EXPECT_LT(partial.size(), content.size());
         EXPECT_EQ(partial, content.left(partial.size()));
     }
 
     // Until the host's stop is reset, nothing further starts.
-    session.Client().ForgetLines();
+    rig.Client().ForgetLines();
     int batchAnswer = 0;
-    EXPECT_EQ(session.Client().Transfer(session.Local().WPath("x"), L"/big.bin", 0, 1, 0, 0, &batchAnswer, 0), 0);
-    EXPECT_THAT(session.Client().Lines(), IsEmpty());
+    EXPECT_EQ(rig.Client().Transfer(rig.Local().WPath("x"), L"/big.bin", 0, 1, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_THAT(rig.Client().Lines(), IsEmpty());
     Progress().Reset();
 }
 
 TEST(FtpProgress, ATransferEndsTheDisplayThatItStarted)
 {
-    CFtpSession session(EFtpServer::Proftpd, Value::kStandard);
-    ASSERT_TRUE(session.Open());
+    CFtpRig rig(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
     const QByteArray content = SampleBytes(3000000, 9);
     int batchAnswer = 0;
-    ASSERT_EQ(session.Client().Transfer(session.Local().Write("up.bin", content), session.Server().RemotePath("up.bin"),
-                                        0, 0, 0, 1, &batchAnswer, 0),
+    ASSERT_EQ(rig.Client().Transfer(rig.Local().Write("up.bin", content), rig.Server().RemotePath("up.bin"), 0, 0, 0, 1,
+                                    &batchAnswer, 0),
               1);
-    EXPECT_EQ(session.Server().Read("up.bin"), content);
+    EXPECT_EQ(rig.Server().Read("up.bin"), content);
     // The display that the transfer started has ended with it.
     EXPECT_EQ(HostProgress().IsRunning(), 0);
 }

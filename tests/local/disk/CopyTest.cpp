@@ -185,6 +185,21 @@ TEST_F(Copy, CancellingTheFolderQuestionCopiesNothingOfIt)
     int batch = kNoAnswerYet;
     EXPECT_FALSE(Disk().CopyPath(Path("src/x"), Path("dst/x"), true, &batch));
     EXPECT_TRUE(Names("dst/x").isEmpty());
+    EXPECT_EQ(batch, kNoAnswerYet);
+}
+
+TEST_F(Copy, AfterACancelledFolderTheNextOneIsAskedAbout)
+{
+    Write("src/x/a.txt", "new");
+    Write("src/y/b.txt", "new");
+    Write("dst/x/old.txt", "old");
+    Write("dst/y/old.txt", "old");
+    CDialogScript script({kCancel, kMerge});
+    int batch = kNoAnswerYet;
+    Disk().CopyPaths({Path("src/x"), Path("src/y")}, Path("dst"), true, &batch);
+    EXPECT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(Names("dst/x"), QStringList{"old.txt"});
+    EXPECT_EQ(Names("dst/y"), (QStringList{"b.txt", "old.txt"}));
 }
 
 TEST_F(Copy, AFolderIsCopiedWithoutItsLinks)

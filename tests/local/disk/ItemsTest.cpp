@@ -79,13 +79,16 @@ TEST_F(Items, HasChildrenLooksAtTheFirstEntryOnly)
     Write("dotted/.htaccess", "x");
     Write("full/a.txt", "x");
     Write("file.txt", "x");
+    MakeDir("broken");
+    Link(QPath("gone"), "broken/link");
     struct SCase {
         QString path;
         bool hasChildren;
     } const cases[] = {
         {"empty", false},
-        // What counts as hidden differs: on POSIX a dot file is an ordinary entry.
+        // What counts as hidden differs: on POSIX a dot file is an ordinary entry, and so is a broken link.
         {"dotted", !Platform().skipsHiddenEntries},
+        {"broken", !Platform().skipsHiddenEntries},
         {"full", true},
         {"file.txt", false},
     };

@@ -5,6 +5,7 @@
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/Views/ExplTreeCtrl.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
 #include "Host/Preferences.h"
 #include "Host/PropertyGrid.h"
@@ -126,6 +127,19 @@ TEST_F(ConnectionEdits, AnEmptyRequiredRowIsRefusedAndTheStoredValueShownAgain)
         EXPECT_TRUE(Type(L"ftp:password", "next").isEmpty());
         EXPECT_EQ(Record().GetProperty(Key::kPassword), L"next");
     }
+}
+
+TEST_F(ConnectionEdits, ARefusalWithNothingSelectedLeavesTheGridWorking)
+{
+    // Nothing shows the connection again after the warning, so only the handler itself can end its busy state.
+    Component().GetFBView()->GetTreeView()->clearSelection();
+    ASSERT_EQ(Shown(L"ftp:con_name"), m_server->Name().toStdWString());
+    const std::wstring port = Record().GetProperty(Key::kPortNumber);
+    EXPECT_EQ(Type(L"ftp:port", {}), QStringList("Warning: Field Port is empty"));
+    EXPECT_EQ(Record().GetProperty(Key::kPortNumber), port);
+    EXPECT_TRUE(Type(L"ftp:user", "next").isEmpty());
+    EXPECT_EQ(Record().GetProperty(Key::kUserName), L"next");
+    EXPECT_EQ(Stored(Key::kUserName), L"next");
 }
 
 TEST_F(ConnectionEdits, FoldersLoseTheirTrailingSeparators)

@@ -183,7 +183,7 @@ QString CFtpTestServer::ServerLog() const
 bool CFtpTestServer::Launch()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_LIBRARY_PATH", kServersRoot + "/usr/lib/x86_64-linux-gnu");
+    environment.insert("LD_LIBRARY_PATH", kServersRoot + "/usr/lib/" QB_LIBRARY_ARCH);
     m_process.setWorkingDirectory(m_work.path());
     m_process.setStandardOutputFile(Place("output.log"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);

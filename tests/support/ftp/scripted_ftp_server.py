@@ -7,7 +7,7 @@ import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -32,6 +32,17 @@ class CutProducer:
                 except OSError:
                     pass
         return b""
+
+
+class PatientTlsDtp(TLS_DTPHandler):
+    """Waits for the client's TLS handshake on a data connection.
+
+    libcurl begins it as soon as the connection stands, before the transfer's command; pyftpdlib takes a data connection
+    that is readable so early for one that the client has closed.
+    """
+
+    def readable(self):
+        return True if self._ssl_accepting else super().readable()
 
 
 def make_handler(base, options):
@@ -82,6 +93,7 @@ def make_handler(base, options):
     if options.cert:
         Handler.certfile = options.cert
         Handler.keyfile = options.key
+        Handler.dtp_handler = PatientTlsDtp
     return Handler
 
 

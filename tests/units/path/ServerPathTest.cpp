@@ -50,6 +50,10 @@ TEST(ServerPath, EachStyleParsesWritesAndReadsBack)
          {L"r\u00e9sum\u00e9", L"\u65e5\u672c" + Emoji()},
          L"/r\u00e9sum\u00e9/\u65e5\u672c" + Emoji() + L"/"},
         {L"/a/b", 0x1002, 0x1002, L"", {L"a", L"b"}, L"/a/b/"},
+        // Only the family bits and the kind bits say what the style is.
+        {L"DISK:[A.B]", 0x1101, 0x1101, L"DISK:", {L"A", L"B"}, L"DISK:[A.B]"},
+        {L"a.b.", 0x1208, 0x1208, L"", {L"a", L"b"}, L"a.b."},
+        {L"'A.B.'", 0x1310, 0x1310, L".", {L"A", L"B"}, L"'A.B.'"},
         {L"VOL\\\\a\\\\\\b\\\\", 0x2000, 0x2000, L"VOL", {L"a", L"b"}, L"VOL\\a\\b\\"},
         {L"VOL", 0x2000, 0x2000, L"VOL", {}, L"VOL"},
     };
@@ -227,6 +231,9 @@ TEST(ServerPath, SegmentsAddAndGo)
     EXPECT_EQ(set.GetPath(), L"OTHER:[Y.Z]");
     EXPECT_FALSE(set.SetPath(L"/a/b"));
     EXPECT_TRUE(set.IsEmpty());
+    CServerPath kindZero(0x1100);
+    EXPECT_TRUE(kindZero.SetPath(L"DISK:[X]"));
+    EXPECT_EQ(kindZero.GetStyle(), 0x1001);
 }
 
 TEST(ServerPath, ChangesToAbsoluteAndRelativePaths)
