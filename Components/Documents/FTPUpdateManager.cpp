@@ -119,12 +119,20 @@ void CFTPUpdateThread::OfferServerCopy(const QString& local, const QString& temp
     // Only a copy that could be read to its end is worth offering.
     if (ComputeFileCrc32(ToWString(temporary).c_str(), serverCrc) != 0 || localCrc == serverCrc)
         return;
-    SDownloadMessage message;
-    message.text =
+    // The message is shared with the question: a quit while the question is open ends this thread at once, and the
+    // question, which the host closes on its way out, must still find its message.
+    auto message = std::make_shared<SDownloadMessage>();
+    message->text =
         local + "\n" + "This file has been modified on remote FTP server." + "\n" + "Do you want to redownload it?";
-    Q_EMIT sigNeedDownLoad(&message);
+    QMetaObject::invokeMethod(m_receiver,
+                              [receiver = m_receiver, message] { receiver->OnsigNeedDownLoad(message.get()); });
+    while (!message->answered) {
+        if (m_abandoned)
+            return;
+        QThread::msleep(kPollMs);
+    }
     // The local file stays until the server's copy takes its place in one step.
-    if (message.answer && !m_abandoned)
+    if (message->answer && !m_abandoned)
         MoveOverFile(ToWString(temporary), ToWString(local));
 }
 
@@ -147,7 +155,10 @@ void CCFTPUpdateOpenFileMessageGetter::OnsigNeedDownLoad(CFTPUpdateThread::SDown
     box.setTextFormat(Qt::PlainText);
     box.setText(message->text);
     box.setDefaultButton(QMessageBox::NoButton);
-    message->answer = box.exec() == QMessageBox::Yes;
+    // The check may have been ended while the box was open, with this object: nothing of it is touched after exec.
+    const bool yes = box.exec() == QMessageBox::Yes;
+    message->answer = yes;
+    message->answered = true;
 }
 
 CFTPUpdateManager::~CFTPUpdateManager()
@@ -175,8 +186,6 @@ void CFTPUpdateManager::Start()
         m_thread->AddFile(record);
         HostApplication().GetDocumentManager()->HoldOpenFile(record);
     }
-    QObject::connect(m_thread.get(), &CFTPUpdateThread::sigNeedDownLoad, &m_getter,
-                     &CCFTPUpdateOpenFileMessageGetter::OnsigNeedDownLoad, Qt::BlockingQueuedConnection);
     m_thread->start(QThread::InheritPriority);
 }
 

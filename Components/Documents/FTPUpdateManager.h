@@ -43,6 +43,9 @@ public:
     struct SDownloadMessage {
         QString text;
         bool answer = false;
+        /// Set in the GUI thread once the answer is in; the check thread polls it, so that a quit while the question
+        /// is open does not wait for the person.
+        std::atomic<bool> answered{false};
     };
 
     CFTPUpdateThread(CPathView* component, CCFTPUpdateOpenFileMessageGetter* receiver,

@@ -248,7 +248,9 @@ void CFTPFS::DoDownloadItem(CAbstractData* item, const std::wstring& localFolder
 
 void CFTPFS::DoUploadDocument(const std::wstring& remotePath, const std::wstring& localPath)
 {
-    // The hold on the host ends with the command's record.
+    // The hold on the host ends with the command's record. A cancel of a transfer that ran before this one, even one
+    // that was still running when the document was saved, must not drop the save without a word.
+    HostProgress().Reset();
     int batchAnswer = kNoAnswerYet;
     m_client->Transfer(localPath, remotePath, 0, 0, 0, 1, &batchAnswer, GetTransferType(localPath));
 }

@@ -6,13 +6,19 @@
 #include "Explorer/Model/FSTreeItem.h"
 #include "Host/Documents.h"
 #include "Host/HostApplication.h"
+#include "Host/HostServices.h"
+#include "Host/MainFrame.h"
+#include "Host/Progress.h"
 #include "Lib/Strings.h"
 #include "SDK/StopHold.h"
 #include "tests/support/ssh/SshServer.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -28,6 +34,23 @@ CDialogDriver Answer(const QString& caption, bool tickBox = false)
         ASSERT_NE(button, nullptr) << caption.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     });
+}
+
+bool WriteBigFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(1 << 20, 'b');
+    for (qint64 written = 0; written < size; written += block.size())
+        if (file.write(block) != block.size())
+            return false;
+    return true;
+}
+
+bool HostIsHeld()
+{
+    return CHostApplication::Instance()->StopHolds().BlockingReasons().contains("FTP File Upload");
 }
 
 } // namespace
@@ -197,4 +220,79 @@ TEST_F(CUploadOnSaveOverSftpTest, SavedDocumentGoesBackAfterTheServerDroppedTheI
     }
     ASSERT_TRUE(WaitFor([&] { return m_ssh.Read("www/page.txt") == "over ssh\nedited"; }))
         << m_ssh.Read("www/page.txt").toStdString();
+}
+
+TEST_F(CUploadOnSaveTest, ASaveBehindACancelledTransferStillGoesUpAndHoldsTheHostUntilThen)
+{
+    ASSERT_TRUE(m_server->Write("page.txt", "page"));
+    CConnectionRecord record = m_server->Record();
+    record.SetProperty(Key::kLocalFolder, ToWString(m_local.filePath("mirror")));
+    StartComponent(record);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    CTextDocument* document = OpenRemote(ConnectionRoot(), L"page.txt");
+    ASSERT_NE(document, nullptr);
+
+    // Another transfer of the same connection runs while the document is saved.
+    const QString big = m_local.filePath("big.bin");
+    ASSERT_TRUE(WriteBigFile(big, qint64(1024) << 20));
+    ConnectionManager()->UploadFiles(ConnectionRoot(), {ToWString(big)});
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(m_server->DiskPath("big.bin")).size() > 0; }));
+    {
+        CDialogDriver yes = Answer("Yes");
+        TypeAndSave(document, " saved");
+        EXPECT_TRUE(yes.HasShown());
+    }
+    EXPECT_TRUE(HostIsHeld());
+    EXPECT_EQ(m_server->Read("page.txt"), "page");
+
+    // The person cancels the transfer that runs; the save queued behind it is not dropped.
+    CProgress& progress = CHostApplication::Instance()->MainFrame().Progress();
+    QPushButton* cancel = progress.CancelButton();
+    ASSERT_TRUE(WaitFor([&] { return !progress.isHidden() && cancel->isEnabled(); }));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return m_server->Read("page.txt") == "page saved"; }))
+        << m_server->Read("page.txt").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !HostIsHeld(); }));
+    EXPECT_LT(QFileInfo(m_server->DiskPath("big.bin")).size(), qint64(1024) << 20);
+}
+
+/// A server that carries 20 kB a second, so that the second of two queued uploads takes a while.
+class CUploadOnSaveThrottledTest : public CUploadOnSaveTest {
+protected:
+    std::unique_ptr<CFtpTestServer> MakeServer() override
+    {
+        SScriptedFaults faults;
+        faults.throttle = 20000;
+        return std::make_unique<CFtpTestServer>(EFtpServer::Scripted, Value::kStandard, faults);
+    }
+};
+
+TEST_F(CUploadOnSaveThrottledTest, TwoQueuedSavesHoldTheHostUntilBothHaveEnded)
+{
+    const QByteArray second(40000, 'z');
+    ASSERT_TRUE(m_server->Write("first.txt", "1"));
+    ASSERT_TRUE(m_server->Write("second.txt", second));
+    CConnectionRecord record = m_server->Record();
+    record.SetProperty(Key::kLocalFolder, ToWString(m_local.filePath("mirror")));
+    StartComponent(record);
+    SetBoolPreference(Preference::kAutoUpload, true);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    CTextDocument* first = OpenRemote(ConnectionRoot(), L"first.txt");
+    ASSERT_NE(first, nullptr);
+    CTextDocument* secondDocument = OpenRemote(ConnectionRoot(), L"second.txt");
+    ASSERT_NE(secondDocument, nullptr);
+
+    TypeAndSave(first, "a");
+    TypeAndSave(secondDocument, "b");
+    // Whenever the host is free to quit, both saves must already be on the server.
+    bool releasedEarly = false;
+    ASSERT_TRUE(WaitFor([&] {
+        // The hold is read before the files: what is not done after a release was not done at it either.
+        const bool held = HostIsHeld();
+        const bool done = m_server->Read("first.txt") == "1a" && m_server->Read("second.txt") == second + "b";
+        if (!held && !done)
+            releasedEarly = true;
+        return done && !held;
+    }));
+    EXPECT_FALSE(releasedEarly);
 }
