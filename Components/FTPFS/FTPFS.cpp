@@ -230,20 +230,21 @@ void CFTPFS::RefreshItems(CAbstractData* folder, int recursive)
     Push(std::move(record));
 }
 
-void CFTPFS::RenameItem(CAbstractData* item, const std::wstring& newName)
+void CFTPFS::RenameItem(CAbstractData* item, const std::wstring& typedName)
 {
     ValidateItem(item);
     const bool isRoot = IsRoot(item);
     // A connection's name is the first segment of its documents' links, so it follows the dialog's rules.
-    if (isRoot && (newName.empty() || newName.find(L'/') != std::wstring::npos))
+    const std::wstring name = isRoot ? CleanConnectionName(typedName) : typedName;
+    if (isRoot && name.empty())
         return;
-    if (isRoot && !GetFSManager()->GetExplorer()->CanRenameRoot(item->GetName(), newName)) {
+    if (isRoot && !GetFSManager()->GetExplorer()->CanRenameRoot(item->GetName(), name)) {
         ShowWarning(Localised("The connection with the same name already exists"));
         return;
     }
     SFTPFSCommand record(isRoot ? EFTPFSCommand::CmdRenameConnection : EFTPFSCommand::CmdRenameItem);
     record.first = item;
-    record.firstText = newName;
+    record.firstText = name;
     record.Guard(item);
     Push(std::move(record));
 }

@@ -56,3 +56,10 @@ public:
 private:
     CProperties m_properties;
 };
+
+/// A connection name as every way of naming a connection makes it: trimmed, and with each "/" a blank, since the first
+/// "/" of a document's link ends the connection's name.
+inline std::wstring CleanConnectionName(const std::wstring& typed)
+{
+    return ToWString(ToQString(typed).replace('/', ' ').trimmed());
+}

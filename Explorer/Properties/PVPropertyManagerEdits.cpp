@@ -57,13 +57,6 @@ std::wstring TrimmedLocalPath(std::wstring text)
     return WithoutTrailing(std::move(text), L'\\');
 }
 
-/// A connection name as the connection dialog makes it: trimmed, and without "/", which would end it in the links of
-/// its documents.
-std::wstring CleanConnectionName(const std::wstring& typed)
-{
-    return ToWString(ToQString(typed).trimmed().replace('/', ' '));
-}
-
 } // namespace
 
 void CPVPropertyManager::OnVariableChanged(IPreferenceVariable* variable)

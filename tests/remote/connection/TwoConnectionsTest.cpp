@@ -92,3 +92,23 @@ TEST_F(CTwoConnectionsTest, ARemovedConnectionStopsItsWorkerAndLeavesTheStore)
     // The other connection still works.
     ASSERT_TRUE(Expand(ConnectionRoot(L"kept")));
 }
+
+TEST_F(CTwoConnectionsTest, RenamingAConnectionInPlaceFollowsTheDialogsRules)
+{
+    StartComponent({Named(*m_server, L"first"), Named(*m_second, L"second")});
+    // Trimmed, and "/" turned into a blank, since a document's link ends the name at its first "/".
+    ConnectionRoot(L"first")->Rename(L"  web/site ");
+    ASSERT_TRUE(WaitFor([&] { return ConnectionRoot(L"web site") != nullptr; }));
+    std::vector<std::wstring> stored;
+    Component().GetServersFS()->GetConfigurations().GetConfigNames(stored);
+    EXPECT_EQ(stored, (std::vector<std::wstring>{L"second", L"web site"}));
+
+    // An empty name, or one that another connection has, changes nothing.
+    ConnectionRoot(L"web site")->Rename(L" / ");
+    CDialogDriver warned([](QDialog& dialog) { QTest::mouseClick(FindButton(dialog, "OK"), Qt::LeftButton); });
+    ConnectionRoot(L"web site")->Rename(L"second");
+    EXPECT_TRUE(warned.HasShown());
+    ASSERT_TRUE(WaitFor([&] { return ConnectionRoot(L"web site")->GetPendingCount() == 0; }));
+    EXPECT_NE(ConnectionRoot(L"web site"), nullptr);
+    EXPECT_NE(ConnectionRoot(L"second"), nullptr);
+}
