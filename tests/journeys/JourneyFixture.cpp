@@ -182,6 +182,9 @@ void CJourneyTest::RunHost(const std::function<void()>& steps)
 
 void CJourneyTest::Quit()
 {
+    // The server may have the last upload's bytes a moment before its connection lets go of the host; a person who
+    // quits in that moment is asked to wait, which is not this journey.
+    ASSERT_TRUE(ServeUntil([&] { return m_components->MayQuit(false); })) << "An upload still holds the host";
     CMainFrame& frame = Host().MainFrame();
     QApplication::setActiveWindow(&frame);
     QMenu* file = frame.FileMenu();
