@@ -349,6 +349,30 @@ TEST_F(ConnectionDialog, PickedFolderNoLongerFollowsTheLabel)
     EXPECT_EQ(Edit("localFolder")->text(), picked.path());
 }
 
+TEST_F(ConnectionDialog, KeyFileIsPickedWithItsButton)
+{
+    QTemporaryDir folder;
+    const QString key = folder.filePath("id_test");
+    QFile file(key);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    CConnectionRecord record = StoredSftpRecord();
+    Open(&record);
+
+    const QString title = WhileModal([&] { QTest::mouseClick(Field<QPushButton>("privateKeyButton"), Qt::LeftButton); },
+                                     [&](QWidget* modal) {
+                                         auto* fileName = modal->findChild<QLineEdit*>("fileNameEdit");
+                                         ASSERT_NE(fileName, nullptr);
+                                         QTest::keyClick(fileName, Qt::Key_A, Qt::ControlModifier);
+                                         QTest::keyClicks(fileName, key);
+                                         QTest::keyClick(fileName, Qt::Key_Return);
+                                     });
+    EXPECT_EQ(title, "Select key file");
+    EXPECT_EQ(Edit("privateKey")->text(), key);
+    EXPECT_EQ(Save(), "");
+    EXPECT_EQ(record.GetProperty(Key::kPrivateKey), ToWString(key));
+}
+
 TEST_F(ConnectionDialog, ExecAnswersOneForSaveAndZeroOtherwise)
 {
     CConnectionRecord record = StoredSftpRecord();
