@@ -8,6 +8,8 @@
 #include "Lib/Strings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 /// Two stored connections, each to a ProFTPD of its own.
@@ -45,8 +47,13 @@ TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNoth
     ASSERT_TRUE(QDir().mkpath(mirror));
     CConnectionRecord source = Named(*m_server, L"from");
     source.SetProperty(Key::kLocalFolder, ToWString(mirror));
+    // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its own.
+    const QString temporary = m_local.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray sharedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
     StartComponent({source, Named(*m_second, L"to")});
-    const QStringList stagedBefore = QDir::temp().entryList({"quillbrook-copy-*"});
 
     ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
     ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
@@ -59,7 +66,7 @@ TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNoth
     EXPECT_EQ(m_second->Read("site/index.html"), "<h1>home</h1>");
     EXPECT_TRUE(m_second->IsFolder("site/empty"));
     EXPECT_EQ(QDir(mirror).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    ASSERT_TRUE(WaitFor([&] { return QDir::temp().entryList({"quillbrook-copy-*"}) == stagedBefore; }));
+    ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
 }
 
 TEST_F(CTwoConnectionsTest, ARemovedConnectionStopsItsWorkerAndLeavesTheStore)
