@@ -77,7 +77,9 @@ TEST(ProgramTest, StartsWithThePlugInAndQuitsWithStatusZero)
 
     const QString window =
         RunTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Quillbrook"}, environment);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << "No window; the program "
+                                   << (host->state() == QProcess::NotRunning ? "ended" : "runs")
+                                   << ", and wrote: " << host->readAllStandardError().toStdString();
     RunTool("xdotool", {"windowactivate", "--sync", window.section('\n', 0, 0), "key", "--clearmodifiers", "ctrl+q"},
             environment);
 
