@@ -564,7 +564,8 @@ std::wstring CFTPFS::NormalizeWithLeadingChar(const std::wstring& text, wchar_t 
 
 void CFTPFS::OnDoItemRefresh(CFSTreeItem* node, int expand)
 {
-    if (m_releasing)
+    // A guarded node that has left the tree meanwhile has nothing to show.
+    if (m_releasing || !node || !node->IsInTree())
         return;
     RunUserAction([&] {
         node->RefreshItem();

@@ -86,7 +86,9 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
             DoCopyRemote(record.first, record.second);
             break;
         case EFTPFSCommand::CmdRefreshItemView:
-            Q_EMIT sigDoItemRefresh(record.first->GetTreeItem(), 0);
+            // The node comes from the record's own guard: the worker reads nothing of the data object.
+            if (!record.guards.empty() && record.guards.front().Get())
+                Q_EMIT sigDoItemRefresh(record.guards.front().Get(), 0);
             break;
         default:
             // Nothing produces an object to invoke, and codes without an action only connect.
