@@ -68,8 +68,11 @@ void CFtpToDocLinker::OnDocumentSaved(IDocument* saved)
     auto* fileSystem = node ? dynamic_cast<CFTPFS*>(node->GetFSManager()->GetFS()) : nullptr;
     if (!fileSystem)
         return;
-    if (!fileSystem->IsConnected() && !fileSystem->ConnectDirect())
-        return;
+    if (!fileSystem->IsConnected()) {
+        fileSystem->ConnectDirect();
+        if (!fileSystem->IsConnected())
+            return;
+    }
 
     const std::wstring local = document->GetPath();
     IFileMonitor* monitor = HostApplication().GetFileMonitor();
