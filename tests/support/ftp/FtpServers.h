@@ -55,6 +55,8 @@ public:
     std::wstring RemoteRoot() const override;
 
     int Port() const { return m_port; }
+    /// The server's own process, whose children serve the sessions.
+    qint64 ProcessId() const { return m_process.processId(); }
     std::wstring User() const;
     std::wstring Password() const { return L"Secret 1"; }
     /// The command lines that the scripted server received.
