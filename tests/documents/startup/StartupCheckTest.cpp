@@ -2,6 +2,7 @@
 #include "../../remote/connection/ConnectionFixture.h"
 
 #include "Components/Documents/FTPUpdateManager.h"
+#include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/FSTreeItem.h"
 #include "Host/Documents.h"
 #include "Host/HostApplication.h"
@@ -110,4 +111,20 @@ TEST_F(CStartupCheckTest, UnchangedMissingOrUnknownFilesReopenWithoutAQuestion)
     EXPECT_EQ(ReadFile(ToQString(records[0].localPath)), "same");
     EXPECT_EQ(ReadFile(ToQString(records[1].localPath)), "local only");
     EXPECT_EQ(ReadFile(ToQString(records[2].localPath)), "elsewhere");
+}
+
+TEST_F(CStartupCheckTest, SwitchedOffNothingIsHeldOrChecked)
+{
+    ASSERT_TRUE(m_server->Write("page.txt", "server copy"));
+    const QB::SDK::OpenFileRecord record = LastRun("page.txt", "local copy");
+    SetBoolPreference(Preference::kAskForRedownload, false);
+    CDialogDriver unasked([](QDialog& dialog) { QTest::mouseClick(FindButton(dialog, "&No"), Qt::LeftButton); });
+    CFTPUpdateManager check;
+    check.Init(&Component(), {record});
+    check.Start();
+    // A check holds its documents before its thread starts: none held, none started.
+    EXPECT_TRUE(CHostApplication::Instance()->Documents().HeldFiles().empty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(unasked.HasShown());
+    EXPECT_EQ(CHostApplication::Instance()->Documents().FindDocument(record.localPath), nullptr);
 }
