@@ -236,6 +236,21 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     EXPECT_GT(partial, 0);
     EXPECT_LT(partial, big.size());
 
+    // A file that was there stays as it was, and the part that came goes.
+    batch = 0;
+    const QString old = WriteLocal("old/old.bin", "the old file");
+    {
+        CInBackground download([&] { return m_client->Transfer(W(old), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
+        while (EntriesOf(LocalPath("old")).size() < 2 && !download.IsDone())
+            std::this_thread::yield();
+        SetStopRequested(true);
+        EXPECT_EQ(download.Result(), 0);
+    }
+    SetStopRequested(false);
+    EXPECT_EQ(batch, -1);
+    EXPECT_EQ(ReadLocal("old/old.bin"), "the old file");
+    EXPECT_EQ(EntriesOf(LocalPath("old")), QStringList{"old.bin"});
+
     // And the other way, where what has arrived stays on the server.
     batch = 0;
     const QString source = WriteLocal("source.bin", big);
