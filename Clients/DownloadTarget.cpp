@@ -15,8 +15,13 @@ constexpr QFile::Permissions kRightsOfPresentUser = QFile::ReadUser | QFile::Wri
 
 CDownloadTarget::~CDownloadTarget()
 {
-    if (!m_fileToReplace.isEmpty())
-        m_file.remove();
+    if (m_fileToReplace.isEmpty())
+        return;
+    // Closing writes out what is buffered, which fails again on a full disk, and QFile removes nothing while it holds
+    // an error.
+    m_file.close();
+    m_file.unsetError();
+    m_file.remove();
 }
 
 bool CDownloadTarget::Open(const std::wstring& path)

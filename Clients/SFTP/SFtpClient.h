@@ -96,7 +96,9 @@ private:
 
     /// Reads a whole folder; false when it could not be opened or was cut off.
     bool ReadFolder(const std::wstring& resolved, const std::wstring& errorPath, std::vector<SRemoteEntry>& out);
+    /// Both log their own failures.
     bool RemoveFolder(const std::wstring& path);
+    bool RemoveFile(const std::string& resolved, const std::wstring& path);
     bool RemoveEntry(const std::wstring& path, bool isFolder);
 
     CServerParams m_params;

@@ -139,19 +139,23 @@ bool CSFtpClient::RemoveEntry(const std::wstring& path, bool isFolder)
         const CSftpAttributes attributes(sftp_lstat(m_sftp.get(), resolved.c_str()));
         isFolder = !attributes || attributes->type != SftpTypeSymlink;
     }
-    const bool removed = isFolder ? RemoveFolder(path) : sftp_unlink(m_sftp.get(), resolved.c_str()) == SSH_OK;
-    if (!HasSession())
+    if (isFolder ? !RemoveFolder(path) : !RemoveFile(resolved, path))
         return false;
-    if (!removed) {
-        LogFailure(L"Delete error", path);
-        return false;
-    }
     Log(path + L" deleted successfuly", LevelSuccess);
     return true;
 }
 
+bool CSFtpClient::RemoveFile(const std::string& resolved, const std::wstring& path)
+{
+    if (sftp_unlink(m_sftp.get(), resolved.c_str()) == SSH_OK)
+        return true;
+    LogFailure(L"Delete error", path);
+    return false;
+}
+
 bool CSFtpClient::RemoveFolder(const std::wstring& path)
 {
+    // A folder that cannot be read has said why; its failure is not told twice.
     std::vector<SRemoteEntry> entries;
     if (!ReadFolder(Resolve(path), path, entries))
         return false;
@@ -162,7 +166,12 @@ bool CSFtpClient::RemoveFolder(const std::wstring& path)
         if (CheckEntryName(entry.name, path))
             RemoveEntry(path + L'/' + entry.name, entry.type == SftpTypeDirectory);
     }
-    return HasSession() && sftp_rmdir(m_sftp.get(), Encoded(Resolve(path)).c_str()) == SSH_OK;
+    if (!HasSession())
+        return false;
+    if (sftp_rmdir(m_sftp.get(), Encoded(Resolve(path)).c_str()) == SSH_OK)
+        return true;
+    LogFailure(L"Delete error", path);
+    return false;
 }
 
 bool CSFtpClient::Rename(const std::wstring& oldPath, const std::wstring& newName)

@@ -94,24 +94,22 @@ TEST_F(ConnectedSftpTest, DeleteRemovesFilesFoldersAndOnlyTheLinksThemselves)
 
     EXPECT_EQ(m_client->DeleteEntry(L"/missing", 0, 0, &batch), 0);
     EXPECT_TRUE(WasLogged(L"Delete error Path: /missing", 1));
+    // A folder that does not open is told once, with the server's reason.
+    const size_t lines = LoggedLines().size();
+    EXPECT_EQ(m_client->DeleteEntry(L"/missing", 1, 0, &batch), 0);
+    ASSERT_EQ(LoggedLines().size(), lines + 1) << DumpLines();
+    EXPECT_THAT(LoggedLines().back().text, HasSubstr(L"No such file"));
+    EXPECT_THAT(LoggedLines().back().text, testing::EndsWith(L" Path: /missing"));
 }
 
-TEST_F(ConnectedSftpTest, RenameStaysInTheFolderAndNeverReplaces)
+// Renames within a folder and over a taken name run in the suite that every client shares.
+TEST_F(ConnectedSftpTest, ARenameOfAPathWithoutSlashStaysInTheHomeFolder)
 {
-    m_server->Write("docs/a.txt", "a");
-    m_server->Write("docs/taken.txt", "taken");
     m_server->Write("top.txt", "top");
-
-    EXPECT_EQ(m_client->RenameEntry(L"/docs/a.txt", L"b.txt"), 1);
-    EXPECT_EQ(m_server->Read("docs/b.txt"), "a");
-    EXPECT_TRUE(WasLogged(L"Rename success: /docs/b.txt", 3));
     EXPECT_EQ(m_client->RenameEntry(L"top.txt", L"renamed.txt"), 1);
     EXPECT_EQ(m_server->Read("renamed.txt"), "top");
-
-    EXPECT_EQ(m_client->RenameEntry(L"/docs/b.txt", L"taken.txt"), 0);
-    EXPECT_TRUE(WasLogged(L"Already exists.  Path: /docs/taken.txt", 1));
-    EXPECT_EQ(m_server->Read("docs/b.txt"), "a");
-    EXPECT_EQ(m_server->Read("docs/taken.txt"), "taken");
+    EXPECT_FALSE(m_server->Exists("top.txt"));
+    EXPECT_TRUE(WasLogged(L"Rename success: /renamed.txt", 3));
 }
 
 TEST_F(ConnectedSftpTest, ChangeModeGivesAnyNameToChmodAsOneArgument)

@@ -45,7 +45,7 @@ CConnectionRecord SftpTest::Record(const QString& password, const QString& keyFi
 void SftpTest::Connect()
 {
     CConnectionRecord record = Record(CSshServer::Password());
-    ASSERT_EQ(m_client->Connect(&record), 1);
+    ASSERT_EQ(m_client->Connect(&record), 1) << DumpLines() << m_server->ServerLog().toStdString();
 }
 
 std::vector<CFileData> SftpTest::List(const std::wstring& folder)

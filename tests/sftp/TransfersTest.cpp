@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <future>
 #include <thread>
+
+#include <sys/resource.h>
 
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
@@ -37,6 +40,30 @@ public:
 
 private:
     std::shared_future<int> m_result;
+};
+
+/// Limits the size of the files that the process writes, while it lives. Past the limit a write is cut short and then
+/// fails, without the signal that would end the process.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &m_old), 0);
+        const rlimit limit = {bytes, m_old.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+    ~CFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old = {};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
 } // namespace
@@ -95,16 +122,53 @@ TEST_F(ConnectedSftpTest, TheBatchAnswerDecidesWithoutAQuestion)
     EXPECT_EQ(LoggedLines().size(), lines);
 }
 
-TEST_F(ConnectedSftpTest, AFailedUploadOrDownloadLeavesTheTargetAsItWas)
+TEST_F(ConnectedSftpTest, AnUploadFromAMissingFileLeavesTheServersFileAsItWas)
 {
     m_server->Write("page.html", "online");
     EXPECT_EQ(Upload(LocalPath("missing.html"), L"/page.html"), 0);
     EXPECT_TRUE(WasLogged(L"Failed open file Path: " + W(LocalPath("missing.html")), 1));
     EXPECT_EQ(m_server->Read("page.html"), "online");
+}
 
-    WriteLocal("local.html", "mine");
-    EXPECT_EQ(Download(LocalPath("local.html"), L"/missing.html"), 0);
-    EXPECT_EQ(ReadLocal("local.html"), "mine");
+TEST_F(ConnectedSftpTest, ADownloadThatTheDiskCannotTakeFailsAndKeepsTheFileItWasToReplace)
+{
+    // Past the limit write() takes part of a block and then fails with EFBIG, as on a disk that is full. Writes are
+    // buffered a block at a time: the first case fails while blocks still come, the second only when the file is
+    // closed.
+    struct SCase {
+        int blocks;
+        rlim_t limit;
+    };
+    for (const SCase& diskCase : {SCase{6, 2 * 16384 + 100}, SCase{2, 16384 + 100}}) {
+        SCOPED_TRACE(diskCase.blocks);
+        const QString folder = QString("case%1/").arg(diskCase.blocks);
+        const QByteArray data = SomeBytes(diskCase.blocks * 16384);
+        m_server->Write("big.bin", data);
+        WriteLocal(folder + "old.bin", "the old file");
+        const size_t linesBefore = LoggedLines().size();
+        {
+            const CFileSizeLimit limit(diskCase.limit);
+            EXPECT_EQ(Download(LocalPath(folder + "old.bin"), L"/big.bin"), 0);
+            EXPECT_EQ(Download(LocalPath(folder + "new.bin"), L"/big.bin"), 0);
+        }
+        EXPECT_EQ(ReadLocal(folder + "old.bin"), "the old file");
+        // Where there was no file, what was written stays; nothing else is left behind.
+        EXPECT_EQ(EntriesOf(LocalPath(folder)), (QStringList{"new.bin", "old.bin"}));
+        const QByteArray partial = ReadLocal(folder + "new.bin");
+        EXPECT_LE(partial.size(), static_cast<int>(diskCase.limit));
+        EXPECT_TRUE(data.startsWith(partial));
+        for (const char* name : {"old.bin", "new.bin"}) {
+            const std::wstring local = W(LocalPath(folder + name));
+            EXPECT_TRUE(WasLogged(L"Can't write file " + local + L" Path: " + local + L" /big.bin", 1)) << DumpLines();
+        }
+        const std::vector<SLoggedLine> lines = LoggedLines();
+        EXPECT_TRUE(std::none_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                                 [](const SLoggedLine& line) { return line.text == L"Download successful"; }));
+
+        // The connection serves on once the disk has room again.
+        ASSERT_EQ(Download(LocalPath(folder + "old.bin"), L"/big.bin"), 1) << DumpLines();
+        EXPECT_EQ(ReadLocal(folder + "old.bin"), data);
+    }
 }
 
 TEST_F(ConnectedSftpTest, AServerKilledInMidTransferEndsTheConnection)
@@ -171,6 +235,21 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     const qint64 partial = QFileInfo(LocalPath("new.bin")).size();
     EXPECT_GT(partial, 0);
     EXPECT_LT(partial, big.size());
+
+    // A file that was there stays as it was, and the part that came goes.
+    batch = 0;
+    const QString old = WriteLocal("old/old.bin", "the old file");
+    {
+        CInBackground download([&] { return m_client->Transfer(W(old), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
+        while (EntriesOf(LocalPath("old")).size() < 2 && !download.IsDone())
+            std::this_thread::yield();
+        SetStopRequested(true);
+        EXPECT_EQ(download.Result(), 0);
+    }
+    SetStopRequested(false);
+    EXPECT_EQ(batch, -1);
+    EXPECT_EQ(ReadLocal("old/old.bin"), "the old file");
+    EXPECT_EQ(EntriesOf(LocalPath("old")), QStringList{"old.bin"});
 
     // And the other way, where what has arrived stays on the server.
     batch = 0;

@@ -118,22 +118,22 @@ CFtpRig::CFtpRig(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults)
     return ::testing::AssertionSuccess();
 }
 
-bool CFtpRig::Upload(const std::wstring& local, const std::wstring& remote)
+bool CClientRig::Upload(const std::wstring& local, const std::wstring& remote)
 {
     int batchAnswer = 0;
-    return m_client.Transfer(local, remote, 0, 0, 0, 0, &batchAnswer, 0) == 1;
+    return Client().Transfer(local, remote, 0, 0, 0, 0, &batchAnswer, 0) == 1;
 }
 
-bool CFtpRig::Download(const std::wstring& remote, const std::wstring& local)
+bool CClientRig::Download(const std::wstring& remote, const std::wstring& local)
 {
     int batchAnswer = 0;
-    return m_client.Transfer(local, remote, 0, 1, 0, 0, &batchAnswer, 0) == 1;
+    return Client().Transfer(local, remote, 0, 1, 0, 0, &batchAnswer, 0) == 1;
 }
 
-std::vector<std::wstring> CFtpRig::List(const std::wstring& folder)
+std::vector<std::wstring> CClientRig::List(const std::wstring& folder)
 {
     CFileDataArray entries;
-    if (m_client.ListDir(&entries, folder) != 1)
+    if (Client().ListDir(&entries, folder) != 1)
         return {};
     return NamesOf(entries);
 }

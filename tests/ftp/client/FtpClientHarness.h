@@ -104,15 +104,20 @@ private:
     int m_answered = 0;
 };
 
-/// A started server and a client connected to it.
-class CFtpRig {
+/// A started server and a client of its connection type connected to it, for behaviours that every client shares.
+class CClientRig {
 public:
-    CFtpRig(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults = {});
-    /// Starts the server and connects; a gtest failure explains what went wrong.
-    ::testing::AssertionResult Open();
+    virtual ~CClientRig() = default;
 
-    CFtpTestServer& Server() { return m_server; }
-    CLoggedFtpClient& Client() { return m_client; }
+    /// Starts the server and connects; a gtest failure explains what went wrong.
+    virtual ::testing::AssertionResult Open() = 0;
+    virtual CTestServer& Server() = 0;
+    virtual QB::Explorer::IInetClient& Client() = 0;
+    /// The texts of the client's lines of that level, without their time of day, oldest first.
+    virtual std::vector<std::wstring> Texts(int level) const = 0;
+    /// All lines, for a failure message.
+    virtual std::string Dump() const = 0;
+
     CRecordingOwner& Owner() { return m_owner; }
     const CLocalFolder& Local() const { return m_local; }
 
@@ -122,8 +127,22 @@ public:
     std::vector<std::wstring> List(const std::wstring& folder);
 
 private:
-    CFtpTestServer m_server;
     CRecordingOwner m_owner;
-    CLoggedFtpClient m_client{&m_owner};
     CLocalFolder m_local;
+};
+
+/// An FTP server of the tests and the FTP client.
+class CFtpRig final : public CClientRig {
+public:
+    CFtpRig(EFtpServer kind, std::wstring ftpType, SScriptedFaults faults = {});
+    ::testing::AssertionResult Open() override;
+
+    CFtpTestServer& Server() override { return m_server; }
+    CLoggedFtpClient& Client() override { return m_client; }
+    std::vector<std::wstring> Texts(int level) const override { return m_client.Texts(level); }
+    std::string Dump() const override { return m_client.Dump(); }
+
+private:
+    CFtpTestServer m_server;
+    CLoggedFtpClient m_client{&Owner()};
 };

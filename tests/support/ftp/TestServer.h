@@ -32,4 +32,9 @@ public:
     bool MakeFolder(const QString& relative) const;
     bool Exists(const QString& relative) const;
     bool IsFolder(const QString& relative) const;
+
+protected:
+    /// Called for what Write and MakeFolder have put there, with the folders on the way: a server that runs under an
+    /// account of its own takes them over here, so that it may change them as its user would.
+    virtual void Adopt(const QString& /*relative*/) const {}
 };

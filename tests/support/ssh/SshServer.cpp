@@ -21,6 +21,9 @@ constexpr char kPamMatrix[] = "/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.
 /// sshd refuses to start as root without its system folders; as root the tests run it as nobody.
 constexpr uid_t kNobody = 65534;
 constexpr int kStartSeconds = 20;
+constexpr int kStartAttempts = 4;
+constexpr int kRetryPauseMs = 250;
+constexpr char kPamWrapperError[] = "PWRAP_ERROR";
 
 uid_t ServerUid()
 {
@@ -169,9 +172,36 @@ bool CSshServer::Start()
     const QString sshd = QString(kServersRoot) + "/usr/sbin/sshd";
     if (!QFileInfo(sshd).isExecutable())
         return m_error = sshd + " is missing: run scripts/setup servers", false;
+    arguments.prepend(sshd);
+    // Only sshd loads the wrappers: each process that loads pam_wrapper holds one of its few folders /tmp/pam.X,
+    // which every test on the machine shares, for as long as it lives, and setpriv would keep one past its exec.
+    arguments.prepend("LD_PRELOAD=" + QString(kWrapperLibraries));
+    arguments.prepend("env");
+    if (geteuid() == 0)
+        arguments = QStringList{"setpriv", "--reuid=" + QString::number(kNobody), "--regid=" + QString::number(kNobody),
+                                "--clear-groups", "--"} +
+                    arguments;
+
+    for (int attempt = 1;; ++attempt) {
+        const int logSize = ServerLog().size();
+        if (Launch(arguments)) {
+            // Two servers that start at once may pick the same folder, and all may be taken for a moment; without
+            // its wrapper the server would check passwords against the system's accounts.
+            if (!ServerLog().mid(logSize).contains(kPamWrapperError))
+                return true;
+            m_error = "pam_wrapper did not start: " + ServerLog().mid(logSize);
+            Stop();
+        }
+        if (attempt == kStartAttempts)
+            return false;
+        QThread::msleep(kRetryPauseMs * attempt);
+    }
+}
+
+bool CSshServer::Launch(QStringList arguments)
+{
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", kWrapperLibraries);
     environment.insert("NSS_WRAPPER_PASSWD", Path("passwd"));
     environment.insert("NSS_WRAPPER_GROUP", Path("group"));
     environment.insert("PAM_WRAPPER", "1");
@@ -179,15 +209,8 @@ bool CSshServer::Start()
     m_process->setProcessEnvironment(environment);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(Path("sshd.log"), QIODevice::Append);
-    if (geteuid() == 0) {
-        arguments.prepend(sshd);
-        arguments = QStringList{"--reuid=" + QString::number(kNobody), "--regid=" + QString::number(kNobody),
-                                "--clear-groups", "--"} +
-                    arguments;
-        m_process->start("setpriv", arguments);
-    } else {
-        m_process->start(sshd, arguments);
-    }
+    const QString program = arguments.takeFirst();
+    m_process->start(program, arguments);
     QString error;
     if (!WaitForBanner(*m_process, m_port, "SSH-2.0-", error)) {
         m_error = error + ": " + ServerLog();

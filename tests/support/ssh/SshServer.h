@@ -61,6 +61,8 @@ public:
 private:
     QString Path(const QString& name) const { return m_folder.filePath(name); }
     bool Prepare();
+    /// Starts the program with the arguments and waits for its greeting.
+    bool Launch(QStringList arguments);
     bool RunKeygen(const QString& file, const QString& passphrase);
 
     const SOptions m_options;
