@@ -308,6 +308,8 @@ int CFSManager::IsValid()
 
 void CFSManager::UploadToItem(CFSTreeItem* node, const std::wstring& localPath)
 {
+    // The host leaves the file alone between the two calls, so every Begin gets its End: one pair for a file as for a
+    // folder, none for an empty path, and the End also when the upload throws.
     CFSTreeItem* folder = NearestFolder(node);
     CheckNotEmpty(localPath);
     QB::SDK::IFileMonitor* monitor = NotNull(HostApplication().GetFileMonitor());
