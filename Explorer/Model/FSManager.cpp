@@ -195,6 +195,11 @@ void CFSManager::GetModified(QDateTime& out, CFSTreeItem* node)
     GetFS()->GetModified(out, NotNull(node)->GetData());
 }
 
+qint64 CFSManager::GetModifiedMSecs(CFSTreeItem* node)
+{
+    return GetFS()->GetModifiedMSecs(NotNull(node)->GetData());
+}
+
 QB::Explorer::IAbstractFS* CFSManager::GetAbstractFS()
 {
     return m_fs;
