@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 
 using namespace QB::Explorer;
 
@@ -144,12 +143,9 @@ SSortKey CPathView::GetSortKey(ITreeItem* item) const
     case BySize:
         key.size = manager->GetSize(node);
         break;
-    case ByDate: {
-        QDateTime modified;
-        manager->GetModified(modified, node);
-        key.modified = modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    case ByDate:
+        key.modified = manager->GetModifiedMSecs(node);
         break;
-    }
     default:
         break;
     }

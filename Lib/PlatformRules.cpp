@@ -27,6 +27,11 @@ void MakeOwnerOnlyFolder(const QString& path)
 {
     QDir().mkdir(path);
 }
+
+bool StatModifiedMSecs(const QString& /*path*/, qint64& /*msecs*/)
+{
+    return false;
+}
 #else
 const SPlatformRules& kRules = kPosixRules;
 
@@ -38,6 +43,16 @@ bool IsOwnedByUser(const QFileInfo& entry)
 void MakeOwnerOnlyFolder(const QString& path)
 {
     mkdir(QFile::encodeName(path).constData(), S_IRWXU);
+}
+
+bool StatModifiedMSecs(const QString& path, qint64& msecs)
+{
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    // Qt counts the same way: whole milliseconds, the rest of the nanoseconds cut off.
+    msecs = static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return true;
 }
 #endif
 
@@ -157,4 +172,9 @@ bool SPlatformRules::IsPlantedInTempFolder(const std::wstring& path) const
         return false;
     const QFileInfo entry(ToQString(path));
     return entry.isSymLink() || (entry.exists() && !IsOwnedByUser(entry));
+}
+
+bool ReadModifiedMSecs(const std::wstring& path, qint64& msecs)
+{
+    return StatModifiedMSecs(ToQString(path), msecs);
 }

@@ -65,3 +65,8 @@ extern const SPlatformRules kPosixRules;
 
 /// The rules of the system that this was built for.
 const SPlatformRules& Platform();
+
+/// The entry's modification time as the disk keeps it, in milliseconds since 1970 UTC counted as Qt counts them, links
+/// followed; false where it cannot be read so, and then QFileInfo tells. Unlike QFileInfo it makes no local time, for
+/// which glibc looks at the time zone file again each time when TZ is unset.
+bool ReadModifiedMSecs(const std::wstring& path, qint64& msecs);

@@ -152,6 +152,17 @@ void CLocalFS::GetModified(QDateTime& out, CAbstractData* item)
     out = !path.empty() && info.exists() ? info.lastModified() : QDateTime();
 }
 
+qint64 CLocalFS::GetModifiedMSecs(CAbstractData* item)
+{
+    // Sorting a large folder by date asks this of every row, and a local date-time costs more than the look at the
+    // disk itself.
+    const std::wstring path = GetFullPath(item);
+    qint64 msecs = 0;
+    if (!path.empty() && ReadModifiedMSecs(path, msecs))
+        return msecs;
+    return CAbstractFS::GetModifiedMSecs(item);
+}
+
 std::wstring CLocalFS::GetDocumentURL(CAbstractData* item)
 {
     return GetFullPath(item);

@@ -39,6 +39,8 @@ public:
     qint64 GetSize(QB::Explorer::CAbstractData* item) override;
     void GetCreated(QDateTime& out, QB::Explorer::CAbstractData* item) override;
     void GetModified(QDateTime& out, QB::Explorer::CAbstractData* item) override;
+    /// The same time read as the disk keeps it, without the local date-time.
+    qint64 GetModifiedMSecs(QB::Explorer::CAbstractData* item) override;
     void RefreshItems(QB::Explorer::CAbstractData* folder, int recursive) override;
     void RenameItem(QB::Explorer::CAbstractData* item, const std::wstring& newName) override;
     void DeleteItems(CAbstractItems& items) override;

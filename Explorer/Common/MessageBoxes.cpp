@@ -51,5 +51,8 @@ void RunUserAction(const std::function<void()>& action)
         ShowWarning(error.GetMessage());
     } catch (const std::exception& error) {
         ShowWarning(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        // Whatever a file system or the host throws besides must not reach Qt's event loop, which cannot take it.
+        ShowWarning(QStringLiteral("Unknown error"));
     }
 }

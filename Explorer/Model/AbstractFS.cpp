@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 namespace QB::Explorer {
 
 namespace {
@@ -124,6 +126,13 @@ CConnectionRecord* CAbstractFS::GetConnection()
 }
 
 void CAbstractFS::ResetBatchAnswer() {}
+
+qint64 CAbstractFS::GetModifiedMSecs(CAbstractData* item)
+{
+    QDateTime modified;
+    GetModified(modified, item);
+    return modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
 
 void CAbstractFS::SetManager(CFSManager* manager)
 {

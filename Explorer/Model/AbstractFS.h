@@ -141,6 +141,9 @@ public:
     virtual CConnectionRecord* GetConnection();
     /// Empty; a connection starts a new batch of conflict answers before the user's next transfer.
     virtual void ResetBatchAnswer();
+    /// GetModified in milliseconds since 1970 UTC, the lowest value for no time: what sorting by date compares. A file
+    /// system that can read the instant more cheaply than through a local date-time overrides it.
+    virtual qint64 GetModifiedMSecs(CAbstractData* item);
 
     /// A null manager throws CNullException.
     void SetManager(CFSManager* manager);

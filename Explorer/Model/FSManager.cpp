@@ -195,6 +195,11 @@ void CFSManager::GetModified(QDateTime& out, CFSTreeItem* node)
     GetFS()->GetModified(out, NotNull(node)->GetData());
 }
 
+qint64 CFSManager::GetModifiedMSecs(CFSTreeItem* node)
+{
+    return GetFS()->GetModifiedMSecs(NotNull(node)->GetData());
+}
+
 QB::Explorer::IAbstractFS* CFSManager::GetAbstractFS()
 {
     return m_fs;
@@ -308,6 +313,8 @@ int CFSManager::IsValid()
 
 void CFSManager::UploadToItem(CFSTreeItem* node, const std::wstring& localPath)
 {
+    // The host leaves the file alone between the two calls, so every Begin gets its End: one pair for a file as for a
+    // folder, none for an empty path, and the End also when the upload throws.
     CFSTreeItem* folder = NearestFolder(node);
     CheckNotEmpty(localPath);
     QB::SDK::IFileMonitor* monitor = NotNull(HostApplication().GetFileMonitor());

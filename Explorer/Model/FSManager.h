@@ -125,6 +125,8 @@ public:
     /// Appends the data of every loaded node whose full path, without trailing separators, equals path in any case.
     void FindItemsByPath(const std::wstring& path, std::vector<QB::Explorer::CAbstractData*>& out);
     void GetIcon(QIcon& out, CFSTreeItem* node);
+    /// GetModified as a sort key: milliseconds since 1970 UTC, the lowest value for none.
+    qint64 GetModifiedMSecs(CFSTreeItem* node);
     /// A foreign entry throws CMenuCannotBeShown.
     QMenu* GetContextMenu(const std::vector<QB::Explorer::ITreeItem*>& items, QWidget* parent, const QPoint& point);
     QMenu* GetNoItemContextMenu(QB::Explorer::ITreeItem* folder, QWidget* parent, const QPoint& point);

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <stdexcept>
 
 using QB::Explorer::ITreeItem;
 
@@ -326,7 +327,6 @@ TEST_F(CViewsTest, ContextMenusGoToTheFileSystemOfTheSelection)
 TEST_F(CViewsTest, AnErrorOfAKeyOrACommandEndsInTheWarningBox)
 {
     ExpandInTree(L"/C/site");
-    m_local->beforeChange = [] { throw CBaseException(L"The disk is full"); };
     CBoxCloser closer;
     CFTPCommand deleteEntry(m_component, L"Delete", CmdDelete, {});
     const std::pair<const char*, std::function<void()>> actions[] = {
@@ -334,14 +334,24 @@ TEST_F(CViewsTest, AnErrorOfAKeyOrACommandEndsInTheWarningBox)
         {"command", [&] { deleteEntry.OnCommand(); }},
         {"drop", [&] { DropSelectionOn(Tree(), RowOf(Tree(), L"/C/site/img")); }},
     };
-    for (const auto& [name, action] : actions) {
-        SCOPED_TRACE(name);
-        Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
-        const int before = closer.Seen().size();
-        action();
-        EXPECT_EQ(closer.Seen().mid(before), QStringList{"Warning: The disk is full"});
-        EXPECT_TRUE(Tree().updatesEnabled());
-        ASSERT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+    // The explorer's own errors, the standard ones and anything else a file system may throw.
+    const std::pair<std::function<void()>, QString> errors[] = {
+        {[] { throw CBaseException(L"The disk is full"); }, "Warning: The disk is full"},
+        {[] { throw std::runtime_error("out of handles"); }, "Warning: out of handles"},
+        {[] { throw 42; }, "Warning: Unknown error"},
+    };
+    for (const auto& [thrower, message] : errors) {
+        SCOPED_TRACE(message.toStdString());
+        m_local->beforeChange = thrower;
+        for (const auto& [name, action] : actions) {
+            SCOPED_TRACE(name);
+            Click(Tree(), RowOf(Tree(), L"/C/site/b.txt"));
+            const int before = closer.Seen().size();
+            action();
+            EXPECT_EQ(closer.Seen().mid(before), QStringList{message});
+            EXPECT_TRUE(Tree().updatesEnabled());
+            ASSERT_NE(RowOf(Tree(), L"/C/site/b.txt"), nullptr);
+        }
     }
 }
 

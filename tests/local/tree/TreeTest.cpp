@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <limits>
+
 namespace {
 
 using LocalTree = CTreeFixture;
@@ -238,11 +240,24 @@ TEST_F(LocalTree, TimesAndSizesOfEntries)
     EXPECT_TRUE(created.isValid());
     EXPECT_EQ(modified, QFileInfo(QPath("t/a.txt")).lastModified());
     EXPECT_EQ(m_fs->GetSize(file->GetData()), 5);
+    // Sorting by date reads the time past Qt's local date-time, and must still come to Qt's instant to the millisecond.
+    for (const QDateTime& time : {QDateTime::fromMSecsSinceEpoch(1577934245999, Qt::UTC),
+                                  QDateTime::fromMSecsSinceEpoch(-152391232000, Qt::UTC)}) {
+        SCOPED_TRACE(time.toString(Qt::ISODateWithMs).toStdString());
+        QFile stamped(QPath("t/a.txt"));
+        ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stamped.setFileTime(time, QFileDevice::FileModificationTime));
+        stamped.close();
+        EXPECT_EQ(QFileInfo(QPath("t/a.txt")).lastModified(), time);
+        EXPECT_EQ(m_fs->GetModifiedMSecs(file->GetData()), time.toMSecsSinceEpoch());
+    }
     QFile::remove(QPath("t/a.txt"));
     m_fs->GetModified(modified, file->GetData());
     EXPECT_FALSE(modified.isValid());
     EXPECT_EQ(m_fs->GetSize(file->GetData()), -1);
     EXPECT_EQ(m_fs->GetSize(m_manager->GetRoot()->GetData()), -1);
+    EXPECT_EQ(m_fs->GetModifiedMSecs(file->GetData()), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(m_fs->GetModifiedMSecs(m_manager->GetRoot()->GetData()), std::numeric_limits<qint64>::min());
     EXPECT_EQ(m_fs->GetDocumentURL(file->GetData()), Path("t/a.txt"));
 }
 
