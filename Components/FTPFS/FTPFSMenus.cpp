@@ -244,7 +244,13 @@ void CFTPFS::ModifyConnection()
         if (CServersFS* servers = GetFSManager()->GetExplorer()->GetServersFS())
             servers->GetConfigurations().RenameConfig(oldName, newName);
     }
+    // The values reach the node and the store by way of the grid's handler, which stores them into the connection that
+    // the grid shows. By now that may be another connection, or no connection at all, so this one is shown first.
+    shown = dynamic_cast<CFSTreeItem*>(m_propertiesItem.Get());
+    if (!shown)
+        return;
     IPVPropertyManager* properties = GetFSManager()->GetPropertyManager();
+    ShowProperties(shown->GetData(), properties);
     properties->SetConnectionValues(m_record);
 }
 

@@ -28,9 +28,25 @@
 
 namespace {
 
+CPropertyGrid& Grid()
+{
+    return dynamic_cast<CPropertyGrid&>(*HostApplication().GetPropertyGrid());
+}
+
 std::wstring Stored(const std::wstring& key)
 {
     return HostApplication().GetSettingsStore()->ReadString(L"FTP\\Entry1", key);
+}
+
+std::wstring ShownConnection()
+{
+    auto* set = dynamic_cast<CPropertySet*>(Grid().GetActivePropertySet());
+    if (!set)
+        return L"<no set>";
+    for (const CPropertySet::SRow& row : set->Rows())
+        if (row.variable->GetKey() == L"ftp:con_name")
+            return row.variable->GetString();
+    return L"<no connection>";
 }
 
 struct SListRow {
@@ -67,6 +83,15 @@ const SListRow& RowNamed(const std::vector<SListRow>& rows, const QString& name)
             return row;
     static const SListRow none{"<none>", "<none>", {}};
     return none;
+}
+
+/// A record's values, where a key that is missing and a key with an empty value are the same.
+CConnectionRecord::CProperties Values(const CConnectionRecord& record)
+{
+    CConnectionRecord::CProperties values = record.GetProperties();
+    for (auto entry = values.begin(); entry != values.end();)
+        entry = entry->second.empty() ? values.erase(entry) : std::next(entry);
+    return values;
 }
 
 const QStringList kPermissionRows = {"String Code",      "Numerical Code",  "Read by owner",    "Write by owner",
@@ -275,4 +300,127 @@ TEST_F(RemoteList, AnEditOfTheRootsListIsStoredAndSavedAtOnce)
 
     root->SetProperty(Key::kConnectionName, L"renamed");
     EXPECT_TRUE(WaitFor([&] { return ConnectionRoot(L"renamed") && Stored(Key::kConnectionName) == L"renamed"; }));
+}
+
+namespace {
+
+/// Answers each modal dialog that opens while it lives, once, from inside the dialog's own event loop.
+class CEveryDialog {
+public:
+    explicit CEveryDialog(std::function<void(QDialog&)> answer) : m_answer(std::move(answer))
+    {
+        m_poll.setInterval(2);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || m_answered.contains(dialog))
+                return;
+            m_answered << dialog;
+            QApplication::setActiveWindow(dialog);
+            m_answer(*dialog);
+        });
+        m_poll.start();
+    }
+
+private:
+    std::function<void(QDialog&)> m_answer;
+    QList<QPointer<QDialog>> m_answered;
+    QTimer m_poll;
+};
+
+} // namespace
+
+TEST_F(RemoteList, ModifyKeepsTheNodeTheRecordAndTheStoreTogetherWhicheverSetTheGridShows)
+{
+    CConnectionRecord first = WithDialogValues(m_server->Record(), L"first");
+    first.SetProperty(Key::kLocalFolder, m_local.path().toStdWString());
+    const CConnectionRecord second = WithDialogValues(first, L"second");
+    StartComponent({first, second});
+    CExplTreeCtrl* tree = Component().GetFBView()->GetTreeView();
+    tree->FindRow(ServersRoot())->setExpanded(true);
+    const auto center = [&](const std::wstring& name) {
+        QTreeWidgetItem* row = tree->FindRow(ConnectionRoot(name));
+        return row ? tree->visualItemRect(row).center() : QPoint(-1, -1);
+    };
+
+    // The host's grid is shared: another component may fill it, and so may a connection that another view selects.
+    QB::SDK::IPropertySet* otherComponent = Grid().CreatePropertySet(L"Another component's set");
+    const struct {
+        const char* shownMeanwhile;
+        std::function<void()> show;
+    } cases[] = {
+        {"the other connection", [&] { ConnectionRoot(L"second")->ShowProperties(); }},
+        {"another component's set", [&] { Grid().ShowPropertySet(otherComponent); }},
+    };
+    std::wstring name = L"first";
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.shownMeanwhile);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, center(name));
+        ASSERT_EQ(ShownConnection(), name);
+        row.show();
+        ASSERT_NE(ShownConnection(), name);
+
+        const std::wstring renamed = name + L"+";
+        const QString user = QString::fromStdWString(L"user of " + renamed);
+        QStringList warnings;
+        CEveryDialog answers([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                warnings << box->text();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                return;
+            }
+            auto* label = dialog.findChild<QLineEdit*>("label");
+            auto* userName = dialog.findChild<QLineEdit*>("userName");
+            ASSERT_TRUE(label && userName);
+            label->selectAll();
+            QTest::keyClicks(label, QString::fromStdWString(renamed));
+            userName->selectAll();
+            QTest::keyClicks(userName, user);
+            QTest::mouseClick(FindButton(dialog, "&Save"), Qt::LeftButton);
+        });
+        // The right click lands on the selected row, which stays selected without showing its properties again.
+        bool chosen = false;
+        QTimer menu;
+        menu.setInterval(2);
+        QObject::connect(&menu, &QTimer::timeout, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup || !popup->isVisible())
+                return;
+            menu.stop();
+            for (QAction* action : popup->actions())
+                if (action->text() == "Modify...") {
+                    chosen = true;
+                    action->trigger();
+                }
+            popup->close();
+        });
+        menu.start();
+        const QPoint point = center(name);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, tree->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(tree->viewport(), &event);
+        ASSERT_TRUE(chosen);
+
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+        EXPECT_EQ(ConnectionRoot(name), nullptr);
+        ASSERT_NE(ConnectionRoot(renamed), nullptr);
+        EXPECT_EQ(ConnectionRoot(renamed)->GetName(), renamed);
+        EXPECT_EQ(tree->FindRow(ConnectionRoot(renamed))->text(0), QString::fromStdWString(renamed));
+        const CConnectionRecord& modified = *ConnectionManager(renamed)->GetConnection();
+        EXPECT_EQ(modified.GetProperty(Key::kConnectionName), renamed);
+        EXPECT_EQ(modified.GetProperty(Key::kUserName), user.toStdWString());
+        EXPECT_EQ(ShownConnection(), renamed);
+        ASSERT_NE(ConnectionRoot(L"second"), nullptr);
+        const CConnectionRecord& other = *ConnectionManager(L"second")->GetConnection();
+        EXPECT_EQ(Values(other), Values(second));
+
+        CConfigurations stored(nullptr);
+        stored.LoadConfigurations({});
+        std::vector<std::wstring> names;
+        stored.GetConfigNames(names);
+        EXPECT_EQ(names, std::vector<std::wstring>({renamed, L"second"}));
+        ASSERT_NE(stored.FindConfig(renamed), nullptr);
+        EXPECT_EQ(Values(*stored.FindConfig(renamed)), Values(modified));
+        ASSERT_NE(stored.FindConfig(L"second"), nullptr);
+        EXPECT_EQ(Values(*stored.FindConfig(L"second")), Values(second));
+        name = renamed;
+    }
 }
