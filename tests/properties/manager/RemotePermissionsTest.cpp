@@ -149,3 +149,15 @@ TEST_F(RemotePermissions, AStringWithoutModeIsRefusedWithoutAskingTheServer)
     Type(L"ftpfile:string_code", "-rwxr-x---");
     ASSERT_TRUE(WaitFor([&] { return DiskMode() == 750; }));
 }
+
+TEST_F(RemotePermissions, AnFtpFolderOffersNoRecursiveChange)
+{
+    ASSERT_TRUE(m_server->Write("docs/page.html", "p"));
+    ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"docs", true));
+    CFSTreeItem* folder = Child(ConnectionRoot(), L"docs");
+    ASSERT_NE(folder, nullptr);
+    Component().GetFBView()->SelectItem(folder, 0);
+    folder->ShowProperties();
+    EXPECT_EQ(Shown(L"ftpfile:type"), L"Folder");
+    EXPECT_FALSE(Grid().EditorOf(L"ftpfile:recursive")->isEnabled());
+}
