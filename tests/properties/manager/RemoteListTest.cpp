@@ -302,6 +302,16 @@ TEST_F(RemoteList, AnEditOfTheRootsListIsStoredAndSavedAtOnce)
     EXPECT_TRUE(WaitFor([&] { return ConnectionRoot(L"renamed") && Stored(Key::kConnectionName) == L"renamed"; }));
 }
 
+TEST_F(RemoteList, ModifyActsOnlyWhileTheGridLastShowedTheConnectionItself)
+{
+    Start(Value::kTrue);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    Child(ConnectionRoot(), L"a&b.txt")->ShowProperties();
+    CDialogDriver dialog([](QDialog& shown) { shown.reject(); });
+    ConnectionRoot()->ModifyConnection();
+    EXPECT_FALSE(dialog.HasShown());
+}
+
 namespace {
 
 /// Answers each modal dialog that opens while it lives, once, from inside the dialog's own event loop.
