@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The property list that a connection gives the host for its root and its entries, the edits that come back through
@@ -310,6 +311,41 @@ TEST_F(RemoteList, ModifyActsOnlyWhileTheGridLastShowedTheConnectionItself)
     CDialogDriver dialog([](QDialog& shown) { shown.reject(); });
     ConnectionRoot()->ModifyConnection();
     EXPECT_FALSE(dialog.HasShown());
+}
+
+namespace {
+
+/// A server whose listings give its own permission letters, as MLSD does where it has no mode to tell.
+class LettersList : public RemoteList {
+protected:
+    std::unique_ptr<CFtpTestServer> MakeServer() override
+    {
+        QFile listing(m_listing.filePath("listing"));
+        EXPECT_TRUE(listing.open(QIODevice::WriteOnly));
+        listing.write("type=file;size=1;modify=20210615120000;perm=adfrw; letters.txt\r\n");
+        listing.close();
+        SScriptedFaults faults;
+        faults.listingFile = listing.fileName();
+        return std::make_unique<CFtpTestServer>(EFtpServer::Scripted, Value::kStandard, faults);
+    }
+
+    QTemporaryDir m_listing;
+};
+
+} // namespace
+
+TEST_F(LettersList, LettersThatMakeNoModeCheckNoPermissionBox)
+{
+    Start(Value::kTrue);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    CFSTreeItem* entry = Child(ConnectionRoot(), L"letters.txt");
+    ASSERT_NE(entry, nullptr);
+    const std::vector<SListRow> rows = Rows(List(entry));
+    EXPECT_EQ(RowNamed(rows, "String Code").value, "adfrw");
+    QString boxes;
+    for (const QString& box : kPermissionRows.mid(2))
+        boxes += RowNamed(rows, box).value;
+    EXPECT_EQ(boxes, "000000000");
 }
 
 namespace {
