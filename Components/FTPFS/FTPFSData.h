@@ -21,3 +21,8 @@ public:
 private:
     CFileData m_record;
 };
+
+/// The mode of a numerical permission code as the person typed it, or -1. Only octal digits that make a mode up to 7777
+/// count: anything else would read as 0 and take every permission away, reach the server as it is, or ask for a
+/// recursive change that nobody asked for.
+int ModeOfCode(const std::wstring& code);

@@ -19,6 +19,7 @@
 #include "SDK/MainFrame.h"
 #include "SDK/Menu.h"
 
+#include <QDateTime>
 #include <QIcon>
 #include <QPoint>
 
@@ -99,6 +100,11 @@ constexpr SMenuEntry kBackgroundMenu[] = {
     kSeparator,
     {L"Properties...", CmdOptions, L"ftp_07"},
 };
+
+/// The permission rows of a remote entry's list, for the places 1 to 9 of its permission text.
+const wchar_t* const kPermissionBoxes[] = {L"Read by owner",  L"Write by owner",  L"Execute by owner",
+                                           L"Read by group",  L"Write by group",  L"Execute by group",
+                                           L"Read by others", L"Write by others", L"Execute by others"};
 
 template <size_t Count>
 void AddEntries(IMenu& menu, CPathView* component, const SMenuEntry (&entries)[Count])
@@ -199,23 +205,25 @@ int CFTPFS::GetPropertiesXML(CAbstractData* item, std::wstring& out)
     writer.BeginGroup(L"General");
     writer.AddEdit(L"Server type", L"FTP", EFlag::ReadOnly);
     writer.AddEdit(L"Connection name", m_record->GetProperty(Key::kConnectionName), EFlag::ReadOnly);
-    writer.AddEdit(kind + L" name", record.name, EFlag::ReadOnly);
+    writer.AddEdit(kind + L" name", item->GetName(), EFlag::ReadOnly);
     writer.AddEdit(L"Type", kind, EFlag::ReadOnly);
     writer.AddEdit(L"Full Path", GetFullPath(item), EFlag::ReadOnly);
     if (!record.isFolder)
         writer.AddEdit(L"File size", ToWString(FormatSize(record.size)), EFlag::ReadOnly);
-    writer.AddEdit(kind + L" creation time", ToWString(FormatShortDateTime(record.modified)), EFlag::ReadOnly);
+    QDateTime created;
+    GetCreated(created, item);
+    writer.AddEdit(kind + L" creation time", ToWString(FormatShortDateTime(created)), EFlag::ReadOnly);
     writer.EndGroup();
 
     writer.BeginGroup(kind + L" permissions");
     writer.AddEdit(L"String Code", record.permissions, EFlag::None);
     writer.AddEdit(L"Numerical Code", IntToWString(PermissionsToMode(record.permissions, record.isFolder)),
                    EFlag::None);
-    static const wchar_t* const kBoxes[] = {L"Read by owner",  L"Write by owner",  L"Execute by owner",
-                                            L"Read by group",  L"Write by group",  L"Execute by group",
-                                            L"Read by others", L"Write by others", L"Execute by others"};
-    for (int index = 1; index <= 9; ++index)
-        writer.AddCheckBox(kBoxes[index - 1], PermissionBit(record.permissions, index));
+    // A server's own letters, such as those of an MLSD listing, say nothing of these places: the boxes stay clear, as
+    // they do in the grid's set.
+    int place = 1;
+    for (const wchar_t* box : kPermissionBoxes)
+        writer.AddCheckBox(box, PermissionBit(record.permissions, place++) == 1 ? 1 : 0);
     writer.EndGroup();
     writer.Finish();
     return 1;
@@ -236,25 +244,15 @@ void CFTPFS::ModifyConnection()
         if (CServersFS* servers = GetFSManager()->GetExplorer()->GetServersFS())
             servers->GetConfigurations().RenameConfig(oldName, newName);
     }
-    GetFSManager()->GetPropertyManager()->SetConnectionValues(m_record);
+    // The values reach the node and the store by way of the grid's handler, which stores them into the connection that
+    // the grid shows. By now that may be another connection, or no connection at all, so this one is shown first.
+    shown = dynamic_cast<CFSTreeItem*>(m_propertiesItem.Get());
+    if (!shown)
+        return;
+    IPVPropertyManager* properties = GetFSManager()->GetPropertyManager();
+    ShowProperties(shown->GetData(), properties);
+    properties->SetConnectionValues(m_record);
 }
-
-namespace {
-
-const wchar_t* const kPermissionBoxes[] = {L"Read by owner",  L"Write by owner",  L"Execute by owner",
-                                           L"Read by group",  L"Write by group",  L"Execute by group",
-                                           L"Read by others", L"Write by others", L"Execute by others"};
-
-/// The mode of a numerical code: octal digits only, at most four of them. -1 for anything else, which would otherwise
-/// read as 0 and take every permission away, or ask for a recursive change.
-int ParseMode(const std::wstring& value)
-{
-    if (value.empty() || value.size() > 4 || value.find_first_not_of(L"01234567") != std::wstring::npos)
-        return -1;
-    return WStringToInt(value, 10);
-}
-
-} // namespace
 
 int CFTPFS::SetProperty(CAbstractData* item, const std::wstring& name, const std::wstring& value)
 {
@@ -280,7 +278,7 @@ int CFTPFS::SetProperty(CAbstractData* item, const std::wstring& name, const std
         permissions = value;
         mode = PermissionsToMode(value, record.isFolder);
     } else if (name == L"Numerical Code") {
-        mode = ParseMode(value);
+        mode = ModeOfCode(value);
         permissions = mode < 0 ? kNoPermissions : ModeToPermissions(mode, record.isFolder, 10);
     } else {
         const auto box = std::find_if(std::begin(kPermissionBoxes), std::end(kPermissionBoxes),

@@ -24,18 +24,7 @@ namespace {
 
 constexpr int kAsciiTransfer = 1;
 constexpr int kBinaryTransfer = 2;
-constexpr int kLargestMode = 7777;
 constexpr int kLowestStringMode = 4;
-
-/// A typed numeric code as a mode, or -1. Only octal digits up to 7777 make a mode: anything else would take all
-/// permissions away, reach the server as it is, or turn into a recursive change that nobody asked for.
-int TypedMode(const std::wstring& text)
-{
-    if (text.empty() || text.size() > 5 || text.find_first_not_of(L"01234567") != std::wstring::npos)
-        return -1;
-    const int mode = WStringToInt(text, 10);
-    return mode <= kLargestMode ? mode : -1;
-}
 
 } // namespace
 
@@ -82,7 +71,7 @@ void CPVPropertyManager::OnPermissionEdited(IPreferenceVariable& variable)
             return RefusePermission("Permission code is empty");
         if (text == IntToWString(currentMode))
             return;
-        const int mode = TypedMode(text);
+        const int mode = ModeOfCode(text);
         if (mode < 0)
             return variable.SetString(ModeDigits(currentMode), 0, 0);
         ApplyMode(mode, ModeToPermissions(mode, isFolder, 10));

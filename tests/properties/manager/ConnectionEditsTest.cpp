@@ -168,6 +168,19 @@ TEST_F(ConnectionEdits, AMissingLocalFolderIsWarnedAboutAndStoredAll)
     const QString missing = m_local.path() + "/not/there/";
     EXPECT_EQ(Type(L"ftp:local_folder", missing), QStringList("Warning: Default local folder is not exists!"));
     EXPECT_EQ(Record().GetProperty(Key::kLocalFolder), (m_local.path() + "/not/there").toStdWString());
+
+    // Folders of the component's home system lose their trailing separators too, a drive's own included.
+    const struct {
+        const char* typed;
+        const wchar_t* stored;
+    } windowsFolders[] = {{"C:\\work\\", L"C:\\work"}, {"C:\\", L"C:"}};
+    for (const auto& row : windowsFolders) {
+        SCOPED_TRACE(row.typed);
+        Type(L"ftp:local_folder", row.typed);
+        EXPECT_EQ(Record().GetProperty(Key::kLocalFolder), row.stored);
+        EXPECT_EQ(Shown(L"ftp:local_folder"), row.stored);
+        EXPECT_EQ(Stored(Key::kLocalFolder), row.stored);
+    }
 }
 
 TEST_F(ConnectionEdits, TheDialogsValuesRenameTheConnectionEverywhere)

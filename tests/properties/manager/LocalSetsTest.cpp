@@ -127,3 +127,18 @@ TEST_F(LocalSets, AnEditAfterTheShownNodeLeftTheTreeChangesNothing)
     EXPECT_EQ(record.GetProperty(Key::kHostName), L"example.org");
     EXPECT_EQ(record.GetProperty(Key::kFullHostName), L"");
 }
+
+TEST_F(LocalSets, TheLocalTreeShowsADriveInTheDriveSetAndAnythingElseInTheFileSet)
+{
+    const struct {
+        QString path;
+        const char* set;
+    } cases[] = {{"/", "Local Drive"}, {m_file, "Local File"}, {m_folder.path(), "Local File"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.path.toStdString());
+        CFSTreeItem* node = m_tree.Node(row.path);
+        node->GetFSManager()->GetFS()->ShowProperties(node->GetData(), &m_manager);
+        ASSERT_NE(ShownSet(), nullptr);
+        EXPECT_EQ(ShownSet()->Name(), row.set);
+    }
+}

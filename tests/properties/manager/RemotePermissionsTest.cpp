@@ -10,6 +10,7 @@
 #include "SDK/Application.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -148,4 +149,44 @@ TEST_F(RemotePermissions, AStringWithoutModeIsRefusedWithoutAskingTheServer)
     }
     Type(L"ftpfile:string_code", "-rwxr-x---");
     ASSERT_TRUE(WaitFor([&] { return DiskMode() == 750; }));
+}
+
+TEST_F(RemotePermissions, AnFtpFolderOffersNoRecursiveChange)
+{
+    ASSERT_TRUE(m_server->Write("docs/page.html", "p"));
+    ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"docs", true));
+    CFSTreeItem* folder = Child(ConnectionRoot(), L"docs");
+    ASSERT_NE(folder, nullptr);
+    Component().GetFBView()->SelectItem(folder, 0);
+    folder->ShowProperties();
+    EXPECT_EQ(Shown(L"ftpfile:type"), L"Folder");
+    EXPECT_FALSE(Grid().EditorOf(L"ftpfile:recursive")->isEnabled());
+}
+
+TEST_F(RemotePermissions, AModificationTimeOfMidnightShowsOnlyTheDate)
+{
+    const struct {
+        const char* name;
+        QTime time;
+        const wchar_t* shown;
+    } cases[] = {
+        {"noon.txt", QTime(12, 0, 5), L"15.06.2021, 12:00:05"},
+        {"midnight.txt", QTime(0, 0), L"15.06.2021"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(m_server->Write(row.name, "x"));
+        QFile file(m_server->DiskPath(row.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        // MLSD gives the time in UTC, and the listing keeps it as it comes.
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime(QDate(2021, 6, 15), row.time, Qt::UTC), QFileDevice::FileModificationTime));
+        file.close();
+        const std::wstring name = QString(row.name).toStdWString();
+        ASSERT_TRUE(WaitForChild(ConnectionRoot(), name, true));
+        CFSTreeItem* entry = Child(ConnectionRoot(), name);
+        Component().GetFBView()->SelectItem(entry, 0);
+        entry->ShowProperties();
+        EXPECT_EQ(Shown(L"ftpfile:modified_time"), row.shown);
+    }
 }

@@ -90,3 +90,27 @@ TEST_F(SftpPermissions, WithoutTheRecursiveBoxOnlyTheFolderChanges)
     ASSERT_TRUE(WaitFor([&] { return !OwnerMayWrite(m_ssh.PathOf("site")); }));
     EXPECT_TRUE(OwnerMayWrite(m_ssh.PathOf("site/index.html")));
 }
+
+TEST_F(SftpPermissions, ShowingAFileClearsTheRecursiveChoice)
+{
+    Click(L"ftpfile:recursive");
+    CFSTreeItem* file = Child(m_folder, L"index.html");
+    if (!file) {
+        ASSERT_TRUE(Expand(m_folder));
+        file = Child(m_folder, L"index.html");
+    }
+    ASSERT_NE(file, nullptr);
+    Component().GetFBView()->SelectItem(file, 0);
+    file->ShowProperties();
+    EXPECT_FALSE(Grid().EditorOf(L"ftpfile:recursive")->isEnabled());
+
+    // Back on the folder the box is clear, and a change reaches the folder alone.
+    Component().GetFBView()->SelectItem(m_folder, 0);
+    m_folder->ShowProperties();
+    auto* recursive = qobject_cast<QCheckBox*>(Grid().EditorOf(L"ftpfile:recursive"));
+    ASSERT_NE(recursive, nullptr);
+    EXPECT_FALSE(recursive->isChecked());
+    Click(L"ftpfile:write_by_owner");
+    ASSERT_TRUE(WaitFor([&] { return !OwnerMayWrite(m_ssh.PathOf("site")); }));
+    EXPECT_TRUE(OwnerMayWrite(m_ssh.PathOf("site/index.html")));
+}
