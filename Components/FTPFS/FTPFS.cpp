@@ -1,6 +1,7 @@
 #include "Components/FTPFS/FTPFS.h"
 
 #include "Clients/FTP/FtpClient.h"
+#include "Clients/LogLine.h"
 #include "Clients/SFTP/SFtpClient.h"
 #include "Components/FTPFS/FTPFSData.h"
 #include "Explorer/Common/Exceptions.h"
@@ -12,6 +13,7 @@
 #include "Explorer/PVThreadManager.h"
 #include "Explorer/PathView.h"
 #include "Explorer/Properties/PVPropertyManager.h"
+#include "Lib/PlatformRules.h"
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "SDK/Application.h"
@@ -26,6 +28,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <boost/bind/bind.hpp>
 
@@ -325,9 +330,13 @@ void CFTPFS::OpenItems(CAbstractItems& items)
             GetFSManager()->GetExplorer()->ExpandITreeItem(item->GetTreeItem(), 0, 1);
             return;
         }
-        const std::wstring mirrorPath = MirrorPath(GetFullPath(item));
+        const std::wstring mirrorPath = MirrorPathOf(Platform(), GetLocalFolder(), GetFullPath(item));
         const QString targetFolder = QFileInfo(ToQString(mirrorPath)).absolutePath();
-        QDir().mkpath(targetFolder);
+        // The mirror may lie in the temporary folder, where another user could have put a link in the way.
+        if (!Platform().MakePrivatePath(ToWString(targetFolder))) {
+            WriteLogLine(L"Can not use the local folder " + ToWString(targetFolder), QB::SDK::LevelError);
+            continue;
+        }
 
         ISystemWatcher* watcher = CLocalFSFactory::Instance().GetSystemWatcher();
         watcher->SuspendPath(mirrorPath);
@@ -482,16 +491,27 @@ std::wstring CFTPFS::GetLocalFolder()
     if (folder.isEmpty())
         folder = QDir::tempPath();
     if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+        Platform().MakePrivatePath(ToWString(folder));
     return ToWString(folder);
 }
 
-std::wstring CFTPFS::MirrorPath(const std::wstring& remotePath)
+std::wstring MirrorPathOf(const SPlatformRules& rules, const std::wstring& folder, const std::wstring& remotePath)
 {
-    // A remote path of "/a/../../x" must not lead out of the mirror folder: the path is cleaned on its own, as an
-    // absolute one, before it is put below the folder.
-    const QString inside = QDir::cleanPath("/" + ToQString(remotePath));
-    return ToWString(QDir::cleanPath(ToQString(GetLocalFolder()) + inside));
+    // Segment by segment, as QDir::cleanPath keeps a ".." that climbs above the start of an absolute path: a ".." of
+    // the remote path never goes above the folder.
+    QStringList inside;
+    for (const QString& segment : ToQString(rules.WithSlashes(remotePath)).split('/', Qt::SkipEmptyParts)) {
+        if (segment == "..") {
+            if (!inside.isEmpty())
+                inside.removeLast();
+        } else if (segment != ".") {
+            inside.append(segment);
+        }
+    }
+    const QString base = QDir::cleanPath(ToQString(rules.WithSlashes(folder)));
+    if (inside.isEmpty())
+        return ToWString(base);
+    return ToWString(base + (base.endsWith('/') ? "" : "/") + inside.join('/'));
 }
 
 void CFTPFS::OnConnectionStateChanged(int connected)

@@ -23,12 +23,17 @@
 class CFSTreeItem;
 class CFTPFS;
 class CFTPFSData;
+struct SPlatformRules;
 
 namespace QB::SDK {
 class IApplication;
 class IContextMenu;
 class IContextMenuManager;
 } // namespace QB::SDK
+
+/// Where the local copy of a remote file lies: below the folder, whatever ".." the remote path holds, and the local
+/// separators of the rules count as separators in it too.
+std::wstring MirrorPathOf(const SPlatformRules& rules, const std::wstring& folder, const std::wstring& remotePath);
 
 /// Tells the GUI thread that a connection has fetched a file to be opened, or has finished a list download.
 class CFtpDownloadEvent final : public QEvent {
@@ -196,8 +201,6 @@ private:
     bool AskBeforeOverwrite();
     /// Waits while another connection fetches a file for editing; false when the file system is being released.
     bool WaitForPutThreads(unsigned long pauseMs);
-    /// The mirror path of a remote path, always inside the connection's local folder.
-    std::wstring MirrorPath(const std::wstring& remotePath);
 
     // The handlers of the worker's commands.
     void DoListFolder(QB::Explorer::CAbstractData* folder, int recursive, int mode);
