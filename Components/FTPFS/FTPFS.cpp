@@ -392,6 +392,7 @@ void CFTPFS::UploadFiles(CAbstractData* folder, const std::vector<std::wstring>&
     record.first = folder;
     record.paths = localPaths;
     record.Guard(folder);
+    record.hold = std::move(m_stageOfNextUpload);
     Push(std::move(record));
 }
 

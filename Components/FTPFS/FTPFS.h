@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <boost/signals2/trackable.hpp>
@@ -233,9 +232,9 @@ private:
     std::array<QB::SDK::IContextMenu*, MenuCount> m_menus{};
     CFTPFSCommandQueue m_queue;
     CGuiHop m_hop;
-    /// The staged copies of remote copies within this connection, kept until the uploads of this queue are done.
-    /// Worker only.
-    std::vector<std::unique_ptr<QTemporaryDir>> m_stages;
+    /// The staged copy of a remote copy, handed to the upload that UploadFiles queues next, so that it is removed
+    /// when that upload has ended or is dropped. GUI thread.
+    std::shared_ptr<void> m_stageOfNextUpload;
     /// Set once Release has begun: nothing more is queued, and the worker's waits end.
     std::atomic<bool> m_releasing{false};
 };

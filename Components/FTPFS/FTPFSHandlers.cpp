@@ -215,9 +215,6 @@ void CFTPFS::DoUploadPaths(CAbstractData* folder, const std::vector<std::wstring
                            0, AskBeforeOverwrite(), 1, &batchAnswer, GetTransferType(local));
         m_batchAnswer = batchAnswer;
     }
-    // Copies within this connection were staged for the uploads of this queue.
-    if (!m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths))
-        m_stages.clear();
 }
 
 void CFTPFS::DoDownloadItem(CAbstractData* item, const std::wstring& localFolder, int value)
@@ -400,36 +397,49 @@ void CFTPFS::DoCopyRemote(CAbstractData* targetFolder, CAbstractData* item)
         return;
 
     // The copy travels through a private folder of its own, never through the mirror folder, which may hold the
-    // person's own files; it goes with the command.
-    auto staging = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillbrook-copy-XXXXXX");
+    // person's own files. The upload that takes it owns it, and removes it when it has ended or is dropped.
+    auto staging = std::make_shared<QTemporaryDir>(QDir::tempPath() + "/quillbrook-copy-XXXXXX");
     if (!staging->isValid())
         return;
-    const std::wstring stagingFolder = ToWString(staging->path());
-    const std::wstring localCopy = LocalChild(stagingFolder, entry.name);
+    const std::wstring localCopy = LocalChild(ToWString(staging->path()), entry.name);
     int batchAnswer = AnswerOverwriteAll;
     if (!m_client->Transfer(localCopy, entry.path, entry.isFolder, 1, 0, 1, &batchAnswer, GetTransferType(localCopy)))
         return;
 
+    const std::weak_ptr<QTemporaryDir> staged = staging;
     target->SetCopyWait(1);
-    if (!InGui([&] {
-            if (target->IsInTree())
-                targetManager->UploadFiles(target, {localCopy});
-            else
+    bool queued = false;
+    {
+        // No upload would clear the flag of one that was never queued.
+        const auto unqueued = qScopeGuard([&] {
+            if (!queued)
                 target->SetCopyWait(0);
-        })) {
-        target->SetCopyWait(0);
-        return;
+        });
+        InGui([&] {
+            if (!target->IsInTree())
+                return;
+            auto* targetFS = dynamic_cast<CFTPFS*>(targetManager->GetFS());
+            if (targetFS)
+                targetFS->m_stageOfNextUpload = std::move(staging);
+            const auto handed = qScopeGuard([&] {
+                if (targetFS)
+                    targetFS->m_stageOfNextUpload.reset();
+            });
+            targetManager->UploadFiles(target, {localCopy});
+            queued = true;
+        });
+        // An upload that its file system dropped took the stage with it.
+        queued = queued && !staged.expired();
     }
-    // The staged copy must stay until the other connection has uploaded it. When that upload is queued behind this
-    // very command it cannot run before this ends, so the stage is kept until this worker's uploads are done.
+    if (!queued)
+        return;
+    // The wait ends when the other connection's upload has ended; an upload queued behind this very command on this
+    // connection cannot run before it ends, and one that is dropped leaves nothing to wait for.
     while (target->GetCopyWait()) {
-        if (m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths)) {
+        if (m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths) || staged.expired() || m_releasing || m_stop) {
             target->SetCopyWait(0);
-            m_stages.push_back(std::move(staging));
             break;
         }
-        if (m_releasing || m_stop)
-            break;
         QThread::msleep(kUploadWaitMs);
     }
 }
