@@ -597,9 +597,12 @@ void CFTPFS::OnDoItemRefresh(CFSTreeItem* node, int expand)
 
 void CFTPFS::OnDoItemsRefresh(CAbstractData* folder, CAbstractItems* items, int recursive)
 {
-    if (m_releasing)
-        return;
-    RunUserAction([&] { OnItemsRefresh(folder, *items, recursive); });
+    if (!m_releasing)
+        RunUserAction([&] { OnItemsRefresh(folder, *items, recursive); });
+    // What the tree adopted is the tree's from now on: the worker, which releases the rest, must not even look at it.
+    items->erase(
+        std::remove_if(items->begin(), items->end(), [](CAbstractData* item) { return !item || item->GetTreeItem(); }),
+        items->end());
 }
 
 void CFTPFS::RestoreCursor()

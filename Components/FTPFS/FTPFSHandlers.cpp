@@ -83,23 +83,23 @@ void CFTPFS::DoListFolder(CAbstractData* folder, int recursive, int mode)
             node->SetListed();
     });
     Q_EMIT sigOnItemsRefresh(folder, &fresh, recursive);
-    // A listing that never reached the tree, since the file system is being released, is still this handler's.
+    // The slot leaves only what the tree did not adopt, and when the file system is being released it does not run.
     for (CAbstractData* item : fresh)
-        if (!item->GetTreeItem())
-            item->Release();
+        item->Release();
 }
 
 void CFTPFS::DoRenameItem(CAbstractData* item, const std::wstring& newName)
 {
     bool isRoot = false;
     SEntry entry;
+    CFSTreeItem* node = nullptr;
     if (!InGui([&] {
             ValidateItem(item);
+            node = item->GetTreeItem();
             isRoot = IsRoot(item);
             entry = {item->GetName(), isRoot ? std::wstring() : GetFullPath(item), item->IsFolder() != 0};
         }))
         return;
-    CFSTreeItem* node = item->GetTreeItem();
     const auto showCurrentName = [&] {
         InGui([&] {
             if (CFileBrowserViewCtrl* views = GetFSManager()->GetExplorer()->GetFBView())
@@ -304,12 +304,12 @@ void CFTPFS::DoDownloadList(const std::list<STransferItem>& items)
     QB::SDK::IProgress& progress = HostProgress();
     progress.Start(static_cast<int>(items.size()), 1, L"");
     m_client->BeginBatch();
-    std::wstring baseFolder;
     {
         const auto end = qScopeGuard([&] {
             progress.End();
             m_client->EndBatch();
         });
+        std::wstring baseFolder;
         int batchAnswer = kNoAnswerYet;
         int position = 1;
         for (const STransferItem& item : items) {
@@ -331,15 +331,16 @@ void CFTPFS::DoDownloadList(const std::list<STransferItem>& items)
             }
             progress.SetPosition(position++);
         }
-    }
-    if (!baseFolder.empty()) {
-        InGui([&] {
-            auto* node = dynamic_cast<CFSTreeItem*>(GetFSManager()->GetExplorer()->GetItemByPath(baseFolder, nullptr));
-            if (node && node->IsListed()) {
-                node->RefreshItem();
-                node->Expand();
-            }
-        });
+        if (!baseFolder.empty()) {
+            InGui([&] {
+                CPathView* explorer = GetFSManager()->GetExplorer();
+                auto* node = dynamic_cast<CFSTreeItem*>(explorer->GetItemByPath(baseFolder, nullptr));
+                if (node && node->IsListed()) {
+                    node->RefreshItem();
+                    node->Expand();
+                }
+            });
+        }
     }
     QCoreApplication::postEvent(&m_messageWnd, new CFtpDownloadEvent(CFtpDownloadEvent::KindListDone, {}, nullptr));
 }
