@@ -481,8 +481,7 @@ void CFTPFS::FillFolderTree(const std::wstring& path, CFolderTree* tree, int rec
         return;
     }
     const CFolderTreeEntry entry(path, path, 1, LocalDisk().GetFileIcon(path, true));
-    // The host reads the requested folder as its tree's first top-level node.
-    CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->head->nextSibling}, entry);
+    CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->feet}, entry);
     m_client->ListDirForTree(tree, CFolderTree::sibling_iterator{root.node, false, root.node->parent}, path, recursive);
 }
 

@@ -63,7 +63,7 @@ TEST_F(CConnectionTest, StoredConnectionListsItsRemoteFolder)
     EXPECT_EQ(Names(Child(ConnectionRoot(), L"sub")), std::vector<std::wstring>{L"a.txt"});
 }
 
-TEST_F(CConnectionTest, AFolderTreeRequestMakesTheFolderTheFirstTopLevelNode)
+TEST_F(CConnectionTest, AFolderTreeRequestMakesTheFolderTheLastTopLevelNode)
 {
     ASSERT_TRUE(m_server->Write("site/a.txt", "a"));
     StartComponent(m_server->Record());
@@ -75,13 +75,14 @@ TEST_F(CConnectionTest, AFolderTreeRequestMakesTheFolderTheFirstTopLevelNode)
     const std::wstring folder = m_server->RemotePath("site");
     manager->GetAbstractFS()->FillFolderTree(folder, &tree, 0);
 
-    const CFolderTree::SNode* const first = tree.head->nextSibling;
-    ASSERT_NE(first, tree.feet);
-    EXPECT_EQ(first->data.name, folder);
-    EXPECT_EQ(first->data.path, folder);
-    EXPECT_EQ(first->nextSibling->data.name, L"earlier");
-    ASSERT_NE(first->firstChild, nullptr);
-    EXPECT_EQ(first->firstChild->data.name, L"a.txt");
+    const CFolderTree::SNode* const last = tree.feet->previousSibling;
+    ASSERT_NE(last, tree.head);
+    EXPECT_EQ(last->data.name, folder);
+    EXPECT_EQ(last->data.path, folder);
+    EXPECT_EQ(last->previousSibling->data.name, L"earlier");
+    EXPECT_EQ(tree.head->nextSibling, last->previousSibling);
+    ASSERT_NE(last->firstChild, nullptr);
+    EXPECT_EQ(last->firstChild->data.name, L"a.txt");
 }
 
 TEST_F(CConnectionTest, UploadAndDownloadLandWhereTheyBelong)
