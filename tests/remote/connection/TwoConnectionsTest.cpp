@@ -1,4 +1,4 @@
-#include "ConnectionFixture.h"
+#include "AnyServer.h"
 
 #include "../../core/questions/DialogDriver.h"
 #include "Components/ServersFS.h"
@@ -37,15 +37,23 @@ protected:
     std::unique_ptr<CFtpTestServer> m_second;
 };
 
-TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNothingStaged)
+INSTANTIATE_TEST_SUITE_P(Kinds, CTwoServersTest,
+                         testing::Values(std::pair{ERemoteKind::Ftp, ERemoteKind::Ftp},
+                                         std::pair{ERemoteKind::Ftp, ERemoteKind::Sftp},
+                                         std::pair{ERemoteKind::Sftp, ERemoteKind::Ftp}),
+                         [](const testing::TestParamInfo<std::pair<ERemoteKind, ERemoteKind>>& info) {
+                             return RemoteKindName(info.param.first) + "To" + RemoteKindName(info.param.second);
+                         });
+
+TEST_P(CTwoServersTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNothingStaged)
 {
-    ASSERT_TRUE(m_server->Write("site/index.html", "<h1>home</h1>"));
-    ASSERT_TRUE(m_server->Write("site/css/.htaccess", "Deny from all"));
-    ASSERT_TRUE(m_server->MakeFolder("site/empty"));
+    ASSERT_TRUE(m_from->Write("site/index.html", "<h1>home</h1>"));
+    ASSERT_TRUE(m_from->Write("site/css/.htaccess", "Deny from all"));
+    ASSERT_TRUE(m_from->MakeFolder("site/empty"));
     // The source's mirror folder holds the person's own copy, which the copy must leave alone.
     const QString mirror = m_local.filePath("mirror");
     ASSERT_TRUE(QDir().mkpath(mirror));
-    CConnectionRecord source = Named(*m_server, L"from");
+    CConnectionRecord source = Named(*m_from, L"from");
     source.SetProperty(Key::kLocalFolder, ToWString(mirror));
     // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its own.
     const QString temporary = m_local.filePath("tmp");
@@ -53,7 +61,7 @@ TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNoth
     const QByteArray sharedTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary));
     const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
-    StartComponent({source, Named(*m_second, L"to")});
+    StartComponent({source, Named(*m_to, L"to")});
 
     ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
     ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
@@ -62,9 +70,9 @@ TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNoth
     ConnectionManager(L"to")->Paste({site}, ConnectionRoot(L"to"));
 
     ASSERT_TRUE(WaitForChild(ConnectionRoot(L"to"), L"site", true));
-    ASSERT_TRUE(WaitFor([&] { return m_second->Read("site/css/.htaccess") == "Deny from all"; }));
-    EXPECT_EQ(m_second->Read("site/index.html"), "<h1>home</h1>");
-    EXPECT_TRUE(m_second->IsFolder("site/empty"));
+    ASSERT_TRUE(WaitFor([&] { return m_to->Read("site/css/.htaccess") == "Deny from all"; }));
+    EXPECT_EQ(m_to->Read("site/index.html"), "<h1>home</h1>");
+    EXPECT_TRUE(m_to->IsFolder("site/empty"));
     EXPECT_EQ(QDir(mirror).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
 }

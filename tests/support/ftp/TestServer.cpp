@@ -27,13 +27,19 @@ bool CTestServer::Write(const QString& relative, const QByteArray& data) const
 {
     const QString path = DiskPath(relative);
     QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
-           file.write(data) == data.size() && file.flush();
+    if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() ||
+        !file.flush())
+        return false;
+    HandOver(relative);
+    return true;
 }
 
 bool CTestServer::MakeFolder(const QString& relative) const
 {
-    return QDir().mkpath(DiskPath(relative));
+    if (!QDir().mkpath(DiskPath(relative)))
+        return false;
+    HandOver(relative);
+    return true;
 }
 
 bool CTestServer::Exists(const QString& relative) const

@@ -32,4 +32,9 @@ public:
     bool MakeFolder(const QString& relative) const;
     bool Exists(const QString& relative) const;
     bool IsFolder(const QString& relative) const;
+
+protected:
+    /// Called for each entry that Write or MakeFolder made, with the folders on its way: a server that runs as
+    /// another user takes them over here, so that it can change them.
+    virtual void HandOver(const QString& /*relative*/) const {}
 };
