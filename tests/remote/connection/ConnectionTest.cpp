@@ -211,7 +211,8 @@ TEST_P(CAnyServerTest, AFileCopiedWithinTheConnectionArrivesAndLeavesNothingStag
 
     CFSTreeItem* to = Child(ConnectionRoot(), L"to");
     ConnectionManager()->Paste({Child(Child(ConnectionRoot(), L"from"), L"page.html")}, to);
-    ASSERT_TRUE(WaitForChild(to, L"page.html", true));
+    // The copy shows without a refresh of the person's.
+    ASSERT_TRUE(WaitFor([&] { return Child(Child(ConnectionRoot(), L"to"), L"page.html") != nullptr; }));
     EXPECT_EQ(Server().Read("to/page.html"), "<p>copied</p>");
     EXPECT_EQ(Server().Read("from/page.html"), "<p>copied</p>");
     ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));

@@ -69,7 +69,8 @@ TEST_P(CTwoServersTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNothingS
     ASSERT_NE(site, nullptr);
     ConnectionManager(L"to")->Paste({site}, ConnectionRoot(L"to"));
 
-    ASSERT_TRUE(WaitForChild(ConnectionRoot(L"to"), L"site", true));
+    // The copy shows without a refresh of the person's.
+    ASSERT_TRUE(WaitFor([&] { return Child(ConnectionRoot(L"to"), L"site") != nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return m_to->Read("site/css/.htaccess") == "Deny from all"; }));
     EXPECT_EQ(m_to->Read("site/index.html"), "<h1>home</h1>");
     EXPECT_TRUE(m_to->IsFolder("site/empty"));
