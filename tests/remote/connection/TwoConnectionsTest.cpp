@@ -78,6 +78,40 @@ TEST_P(CTwoServersTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNothingS
     ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
 }
 
+TEST_F(CTwoConnectionsTest, TwoCopiesIntoOneFolderAtOnceBothArriveWhole)
+{
+    CFtpTestServer target(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(target.Start()) << target.Error().toStdString();
+    ASSERT_TRUE(m_server->Write("one.txt", "1"));
+    constexpr int kFiles = 40;
+    for (int file = 0; file < kFiles; ++file)
+        ASSERT_TRUE(m_second->Write(QString("many/%1.txt").arg(file), QByteArray::number(file)));
+    // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its own.
+    const QString temporary = m_local.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray sharedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
+    StartComponent({Named(*m_server, L"a"), Named(*m_second, L"b"), Named(target, L"c")});
+    for (const std::wstring name : {L"a", L"b", L"c"})
+        ASSERT_TRUE(Expand(ConnectionRoot(name)));
+
+    // The uploads wait, as while a file is fetched for editing, until both copies wait for the same folder.
+    Component().LockPutThreads();
+    CFSTreeItem* folder = ConnectionRoot(L"c");
+    ConnectionManager(L"c")->Paste({Child(ConnectionRoot(L"a"), L"one.txt")}, folder);
+    ConnectionManager(L"c")->Paste({Child(ConnectionRoot(L"b"), L"many")}, folder);
+    // Each copy, the listing queued behind it and its upload keep the folder.
+    ASSERT_TRUE(WaitFor([&] { return folder->GetPendingCount() == 6; }));
+    Component().UnlockPutThreads();
+
+    ASSERT_TRUE(WaitFor([&] { return !folder->IsPendingInSubtree(); }));
+    EXPECT_EQ(target.Read("one.txt"), "1");
+    for (int file = 0; file < kFiles; ++file)
+        EXPECT_EQ(target.Read(QString("many/%1.txt").arg(file)), QByteArray::number(file)) << file;
+    EXPECT_TRUE(QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty());
+}
+
 TEST_F(CTwoConnectionsTest, ARemovedConnectionStopsItsWorkerAndLeavesTheStore)
 {
     ASSERT_TRUE(m_server->Write("a/b.txt", "b"));
