@@ -136,6 +136,13 @@ void CFTPFS::Release()
         m_queue.WakeAll();
     });
     m_thread.reset();
+    // The busy cursors of the listings that never reported, whether they were dropped under way or never ran, go
+    // with the file system: nothing else would restore them.
+    int cursors = m_cursorsToRestore.exchange(0);
+    for (const SFTPFSCommand& record : m_queue.TakeAll())
+        cursors += record.command == EFTPFSCommand::CmdListFolder ? 1 : 0;
+    for (; cursors > 0; --cursors)
+        QGuiApplication::restoreOverrideCursor();
     delete this;
 }
 
@@ -606,6 +613,7 @@ void CFTPFS::OnDoItemsRefresh(CAbstractData* folder, CAbstractItems* items, int 
 
 void CFTPFS::RestoreCursor()
 {
+    --m_cursorsToRestore;
     QGuiApplication::restoreOverrideCursor();
 }
 

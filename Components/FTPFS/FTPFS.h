@@ -198,6 +198,8 @@ private:
     /// Connects when the client is not connected. Worker.
     bool EnsureConnected();
     bool AskBeforeOverwrite();
+    /// Has the GUI thread restore the busy cursor of a listing; Release restores it when the call was dropped.
+    void EmitRestoreCursor();
     /// Waits while another connection fetches a file for editing; false when the file system is being released.
     bool WaitForPutThreads(unsigned long pauseMs);
 
@@ -235,6 +237,8 @@ private:
     /// The staged copy of a remote copy, handed to the upload that UploadFiles queues next, so that it is removed
     /// when that upload has ended or is dropped. GUI thread.
     std::shared_ptr<void> m_stageOfNextUpload;
+    /// Restores of the busy cursor that the worker asked for and the GUI thread has not made yet.
+    std::atomic<int> m_cursorsToRestore{0};
     /// Set once Release has begun: nothing more is queued, and the worker's waits end.
     std::atomic<bool> m_releasing{false};
 };

@@ -52,6 +52,8 @@ std::wstring LocalChild(const std::wstring& folder, const std::wstring& name)
 void CFTPFS::DoListFolder(CAbstractData* folder, int recursive, int mode)
 {
     m_batchAnswer = 0;
+    // Whichever way the listing ends, even when it throws or the file system is being released.
+    const auto restoreCursor = qScopeGuard([this] { EmitRestoreCursor(); });
     SEntry entry;
     CFSTreeItem* node = nullptr;
     if (!InGui([&] {
@@ -60,7 +62,6 @@ void CFTPFS::DoListFolder(CAbstractData* folder, int recursive, int mode)
             entry = {folder->GetName(), GetFullPath(folder), folder->IsFolder() != 0};
         }))
         return;
-    const auto restoreCursor = qScopeGuard([this] { Q_EMIT sigRestoreCursor(); });
     if (!entry.isFolder)
         return;
     if (mode && !EnsureConnected()) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -285,4 +286,29 @@ TEST_F(CStalledListingTest, QuitWhileAListingStallsEndsPromptly)
     clock.start();
     StopComponent();
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(CStalledListingTest, RemovingAConnectionWhoseListingsAreOutGivesTheBusyCursorBack)
+{
+    StartComponent(m_server->Record());
+    CFSTreeItem* root = ConnectionRoot();
+    ASSERT_NE(root, nullptr);
+    root->Expand();
+    root->RefreshItem();
+    // One listing stalls in the worker, the other waits behind it; each set the busy cursor.
+    ASSERT_TRUE(WaitFor([&] {
+        const QString commands = m_server->ReceivedCommands().join(' ');
+        return commands.contains("LIST") || commands.contains("MLSD");
+    }));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+
+    const CDialogDriver agree([](QDialog& dialog) {
+        QPushButton* yes = FindButton(dialog, "&Yes");
+        ASSERT_NE(yes, nullptr);
+        QTest::mouseClick(yes, Qt::LeftButton);
+    });
+    root->Delete({root});
+    ASSERT_TRUE(WaitFor([&] { return Component().GetFtpFsManagers().empty(); }));
+    EXPECT_TRUE(agree.HasShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
