@@ -172,6 +172,8 @@ void CFTPFS::Push(SFTPFSCommand record)
 {
     if (!m_releasing)
         m_queue.Push(std::move(record));
+    else if (record.command == EFTPFSCommand::CmdListFolder)
+        ++m_cursorsToRestore;
 }
 
 bool CFTPFS::InGui(const std::function<void()>& work)
