@@ -5,6 +5,8 @@
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/Store/Configurations.h"
+#include "Host/HostApplication.h"
+#include "Host/HostServices.h"
 #include "Lib/Strings.h"
 
 #include <QDir>
@@ -138,6 +140,8 @@ TEST_F(CTwoConnectionsTest, ARemovedConnectionStopsItsWorkerAndLeavesTheStore)
     std::vector<std::wstring> stored;
     Component().GetServersFS()->GetConfigurations().GetConfigNames(stored);
     EXPECT_EQ(stored, std::vector<std::wstring>{L"kept"});
+    // The host asks the hold reasons that are left, and the gone connection's is not among them any more.
+    EXPECT_TRUE(CHostApplication::Instance()->StopHolds().BlockingReasons().isEmpty());
 
     // The other connection still works.
     ASSERT_TRUE(Expand(ConnectionRoot(L"kept")));
