@@ -1,6 +1,7 @@
 #include "Components/FTPFS/FTPFS.h"
 
 #include "Clients/FTP/FtpClient.h"
+#include "Clients/LogLine.h"
 #include "Clients/SFTP/SFtpClient.h"
 #include "Components/FTPFS/FTPFSData.h"
 #include "Explorer/Common/Exceptions.h"
@@ -12,6 +13,7 @@
 #include "Explorer/PVThreadManager.h"
 #include "Explorer/PathView.h"
 #include "Explorer/Properties/PVPropertyManager.h"
+#include "Lib/PlatformRules.h"
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "SDK/Application.h"
@@ -26,6 +28,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <boost/bind/bind.hpp>
 
@@ -131,6 +136,13 @@ void CFTPFS::Release()
         m_queue.WakeAll();
     });
     m_thread.reset();
+    // The busy cursors of the listings that never reported, whether they were dropped under way or never ran, go
+    // with the file system: nothing else would restore them.
+    int cursors = m_cursorsToRestore.exchange(0);
+    for (const SFTPFSCommand& record : m_queue.TakeAll())
+        cursors += record.command == EFTPFSCommand::CmdListFolder ? 1 : 0;
+    for (; cursors > 0; --cursors)
+        QGuiApplication::restoreOverrideCursor();
     delete this;
 }
 
@@ -160,6 +172,8 @@ void CFTPFS::Push(SFTPFSCommand record)
 {
     if (!m_releasing)
         m_queue.Push(std::move(record));
+    else if (record.command == EFTPFSCommand::CmdListFolder)
+        ++m_cursorsToRestore;
 }
 
 bool CFTPFS::InGui(const std::function<void()>& work)
@@ -325,9 +339,13 @@ void CFTPFS::OpenItems(CAbstractItems& items)
             GetFSManager()->GetExplorer()->ExpandITreeItem(item->GetTreeItem(), 0, 1);
             return;
         }
-        const std::wstring mirrorPath = MirrorPath(GetFullPath(item));
+        const std::wstring mirrorPath = MirrorPathOf(Platform(), GetLocalFolder(), GetFullPath(item));
         const QString targetFolder = QFileInfo(ToQString(mirrorPath)).absolutePath();
-        QDir().mkpath(targetFolder);
+        // The mirror may lie in the temporary folder, where another user could have put a link in the way.
+        if (!Platform().MakePrivatePath(ToWString(targetFolder))) {
+            WriteLogLine(L"Can not use the local folder " + ToWString(targetFolder), QB::SDK::LevelError);
+            continue;
+        }
 
         ISystemWatcher* watcher = CLocalFSFactory::Instance().GetSystemWatcher();
         watcher->SuspendPath(mirrorPath);
@@ -383,6 +401,7 @@ void CFTPFS::UploadFiles(CAbstractData* folder, const std::vector<std::wstring>&
     record.first = folder;
     record.paths = localPaths;
     record.Guard(folder);
+    record.hold = std::move(m_stageOfNextUpload);
     Push(std::move(record));
 }
 
@@ -471,8 +490,7 @@ void CFTPFS::FillFolderTree(const std::wstring& path, CFolderTree* tree, int rec
         return;
     }
     const CFolderTreeEntry entry(path, path, 1, LocalDisk().GetFileIcon(path, true));
-    // The host reads the requested folder as its tree's first top-level node.
-    CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->head->nextSibling}, entry);
+    CFolderTree::iterator root = tree->Insert(CFolderTree::iterator{tree->feet}, entry);
     m_client->ListDirForTree(tree, CFolderTree::sibling_iterator{root.node, false, root.node->parent}, path, recursive);
 }
 
@@ -482,16 +500,27 @@ std::wstring CFTPFS::GetLocalFolder()
     if (folder.isEmpty())
         folder = QDir::tempPath();
     if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+        Platform().MakePrivatePath(ToWString(folder));
     return ToWString(folder);
 }
 
-std::wstring CFTPFS::MirrorPath(const std::wstring& remotePath)
+std::wstring MirrorPathOf(const SPlatformRules& rules, const std::wstring& folder, const std::wstring& remotePath)
 {
-    // A remote path of "/a/../../x" must not lead out of the mirror folder: the path is cleaned on its own, as an
-    // absolute one, before it is put below the folder.
-    const QString inside = QDir::cleanPath("/" + ToQString(remotePath));
-    return ToWString(QDir::cleanPath(ToQString(GetLocalFolder()) + inside));
+    // Segment by segment, as QDir::cleanPath keeps a ".." that climbs above the start of an absolute path: a ".." of
+    // the remote path never goes above the folder.
+    QStringList inside;
+    for (const QString& segment : ToQString(rules.WithSlashes(remotePath)).split('/', Qt::SkipEmptyParts)) {
+        if (segment == "..") {
+            if (!inside.isEmpty())
+                inside.removeLast();
+        } else if (segment != ".") {
+            inside.append(segment);
+        }
+    }
+    const QString base = QDir::cleanPath(ToQString(rules.WithSlashes(folder)));
+    if (inside.isEmpty())
+        return ToWString(base);
+    return ToWString(base + (base.endsWith('/') ? "" : "/") + inside.join('/'));
 }
 
 void CFTPFS::OnConnectionStateChanged(int connected)
@@ -576,13 +605,17 @@ void CFTPFS::OnDoItemRefresh(CFSTreeItem* node, int expand)
 
 void CFTPFS::OnDoItemsRefresh(CAbstractData* folder, CAbstractItems* items, int recursive)
 {
-    if (m_releasing)
-        return;
-    RunUserAction([&] { OnItemsRefresh(folder, *items, recursive); });
+    if (!m_releasing)
+        RunUserAction([&] { OnItemsRefresh(folder, *items, recursive); });
+    // What the tree adopted is the tree's from now on: the worker, which releases the rest, must not even look at it.
+    items->erase(
+        std::remove_if(items->begin(), items->end(), [](CAbstractData* item) { return !item || item->GetTreeItem(); }),
+        items->end());
 }
 
 void CFTPFS::RestoreCursor()
 {
+    --m_cursorsToRestore;
     QGuiApplication::restoreOverrideCursor();
 }
 

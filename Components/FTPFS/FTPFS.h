@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <boost/signals2/trackable.hpp>
@@ -23,12 +22,17 @@
 class CFSTreeItem;
 class CFTPFS;
 class CFTPFSData;
+struct SPlatformRules;
 
 namespace QB::SDK {
 class IApplication;
 class IContextMenu;
 class IContextMenuManager;
 } // namespace QB::SDK
+
+/// Where the local copy of a remote file lies: below the folder, whatever ".." the remote path holds, and the local
+/// separators of the rules count as separators in it too.
+std::wstring MirrorPathOf(const SPlatformRules& rules, const std::wstring& folder, const std::wstring& remotePath);
 
 /// Tells the GUI thread that a connection has fetched a file to be opened, or has finished a list download.
 class CFtpDownloadEvent final : public QEvent {
@@ -194,10 +198,10 @@ private:
     /// Connects when the client is not connected. Worker.
     bool EnsureConnected();
     bool AskBeforeOverwrite();
+    /// Has the GUI thread restore the busy cursor of a listing; Release restores it when the call was dropped.
+    void EmitRestoreCursor();
     /// Waits while another connection fetches a file for editing; false when the file system is being released.
     bool WaitForPutThreads(unsigned long pauseMs);
-    /// The mirror path of a remote path, always inside the connection's local folder.
-    std::wstring MirrorPath(const std::wstring& remotePath);
 
     // The handlers of the worker's commands.
     void DoListFolder(QB::Explorer::CAbstractData* folder, int recursive, int mode);
@@ -230,9 +234,11 @@ private:
     std::array<QB::SDK::IContextMenu*, MenuCount> m_menus{};
     CFTPFSCommandQueue m_queue;
     CGuiHop m_hop;
-    /// The staged copies of remote copies within this connection, kept until the uploads of this queue are done.
-    /// Worker only.
-    std::vector<std::unique_ptr<QTemporaryDir>> m_stages;
+    /// The staged copy of a remote copy, handed to the upload that UploadFiles queues next, so that it is removed
+    /// when that upload has ended or is dropped. GUI thread.
+    std::shared_ptr<void> m_stageOfNextUpload;
+    /// Restores of the busy cursor that the worker asked for and the GUI thread has not made yet.
+    std::atomic<int> m_cursorsToRestore{0};
     /// Set once Release has begun: nothing more is queued, and the worker's waits end.
     std::atomic<bool> m_releasing{false};
 };

@@ -52,6 +52,8 @@ std::wstring LocalChild(const std::wstring& folder, const std::wstring& name)
 void CFTPFS::DoListFolder(CAbstractData* folder, int recursive, int mode)
 {
     m_batchAnswer = 0;
+    // Whichever way the listing ends, even when it throws or the file system is being released.
+    const auto restoreCursor = qScopeGuard([this] { EmitRestoreCursor(); });
     SEntry entry;
     CFSTreeItem* node = nullptr;
     if (!InGui([&] {
@@ -60,7 +62,6 @@ void CFTPFS::DoListFolder(CAbstractData* folder, int recursive, int mode)
             entry = {folder->GetName(), GetFullPath(folder), folder->IsFolder() != 0};
         }))
         return;
-    const auto restoreCursor = qScopeGuard([this] { Q_EMIT sigRestoreCursor(); });
     if (!entry.isFolder)
         return;
     if (mode && !EnsureConnected()) {
@@ -83,23 +84,23 @@ void CFTPFS::DoListFolder(CAbstractData* folder, int recursive, int mode)
             node->SetListed();
     });
     Q_EMIT sigOnItemsRefresh(folder, &fresh, recursive);
-    // A listing that never reached the tree, since the file system is being released, is still this handler's.
+    // The slot leaves only what the tree did not adopt, and when the file system is being released it does not run.
     for (CAbstractData* item : fresh)
-        if (!item->GetTreeItem())
-            item->Release();
+        item->Release();
 }
 
 void CFTPFS::DoRenameItem(CAbstractData* item, const std::wstring& newName)
 {
     bool isRoot = false;
     SEntry entry;
+    CFSTreeItem* node = nullptr;
     if (!InGui([&] {
             ValidateItem(item);
+            node = item->GetTreeItem();
             isRoot = IsRoot(item);
             entry = {item->GetName(), isRoot ? std::wstring() : GetFullPath(item), item->IsFolder() != 0};
         }))
         return;
-    CFSTreeItem* node = item->GetTreeItem();
     const auto showCurrentName = [&] {
         InGui([&] {
             if (CFileBrowserViewCtrl* views = GetFSManager()->GetExplorer()->GetFBView())
@@ -215,9 +216,6 @@ void CFTPFS::DoUploadPaths(CAbstractData* folder, const std::vector<std::wstring
                            0, AskBeforeOverwrite(), 1, &batchAnswer, GetTransferType(local));
         m_batchAnswer = batchAnswer;
     }
-    // Copies within this connection were staged for the uploads of this queue.
-    if (!m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths))
-        m_stages.clear();
 }
 
 void CFTPFS::DoDownloadItem(CAbstractData* item, const std::wstring& localFolder, int value)
@@ -307,12 +305,12 @@ void CFTPFS::DoDownloadList(const std::list<STransferItem>& items)
     QB::SDK::IProgress& progress = HostProgress();
     progress.Start(static_cast<int>(items.size()), 1, L"");
     m_client->BeginBatch();
-    std::wstring baseFolder;
     {
         const auto end = qScopeGuard([&] {
             progress.End();
             m_client->EndBatch();
         });
+        std::wstring baseFolder;
         int batchAnswer = kNoAnswerYet;
         int position = 1;
         for (const STransferItem& item : items) {
@@ -334,15 +332,16 @@ void CFTPFS::DoDownloadList(const std::list<STransferItem>& items)
             }
             progress.SetPosition(position++);
         }
-    }
-    if (!baseFolder.empty()) {
-        InGui([&] {
-            auto* node = dynamic_cast<CFSTreeItem*>(GetFSManager()->GetExplorer()->GetItemByPath(baseFolder, nullptr));
-            if (node && node->IsListed()) {
-                node->RefreshItem();
-                node->Expand();
-            }
-        });
+        if (!baseFolder.empty()) {
+            InGui([&] {
+                CPathView* explorer = GetFSManager()->GetExplorer();
+                auto* node = dynamic_cast<CFSTreeItem*>(explorer->GetItemByPath(baseFolder, nullptr));
+                if (node && node->IsListed()) {
+                    node->RefreshItem();
+                    node->Expand();
+                }
+            });
+        }
     }
     QCoreApplication::postEvent(&m_messageWnd, new CFtpDownloadEvent(CFtpDownloadEvent::KindListDone, {}, nullptr));
 }
@@ -400,36 +399,49 @@ void CFTPFS::DoCopyRemote(CAbstractData* targetFolder, CAbstractData* item)
         return;
 
     // The copy travels through a private folder of its own, never through the mirror folder, which may hold the
-    // person's own files; it goes with the command.
-    auto staging = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillbrook-copy-XXXXXX");
+    // person's own files. The upload that takes it owns it, and removes it when it has ended or is dropped.
+    auto staging = std::make_shared<QTemporaryDir>(QDir::tempPath() + "/quillbrook-copy-XXXXXX");
     if (!staging->isValid())
         return;
-    const std::wstring stagingFolder = ToWString(staging->path());
-    const std::wstring localCopy = LocalChild(stagingFolder, entry.name);
+    const std::wstring localCopy = LocalChild(ToWString(staging->path()), entry.name);
     int batchAnswer = AnswerOverwriteAll;
     if (!m_client->Transfer(localCopy, entry.path, entry.isFolder, 1, 0, 1, &batchAnswer, GetTransferType(localCopy)))
         return;
 
+    const std::weak_ptr<QTemporaryDir> staged = staging;
     target->SetCopyWait(1);
-    if (!InGui([&] {
-            if (target->IsInTree())
-                targetManager->UploadFiles(target, {localCopy});
-            else
+    bool queued = false;
+    {
+        // No upload would clear the flag of one that was never queued.
+        const auto unqueued = qScopeGuard([&] {
+            if (!queued)
                 target->SetCopyWait(0);
-        })) {
-        target->SetCopyWait(0);
-        return;
+        });
+        InGui([&] {
+            if (!target->IsInTree())
+                return;
+            auto* targetFS = dynamic_cast<CFTPFS*>(targetManager->GetFS());
+            if (targetFS)
+                targetFS->m_stageOfNextUpload = std::move(staging);
+            const auto handed = qScopeGuard([&] {
+                if (targetFS)
+                    targetFS->m_stageOfNextUpload.reset();
+            });
+            targetManager->UploadFiles(target, {localCopy});
+            queued = true;
+        });
+        // An upload that its file system dropped took the stage with it.
+        queued = queued && !staged.expired();
     }
-    // The staged copy must stay until the other connection has uploaded it. When that upload is queued behind this
-    // very command it cannot run before this ends, so the stage is kept until this worker's uploads are done.
+    if (!queued)
+        return;
+    // The wait ends when the other connection's upload has ended; an upload queued behind this very command on this
+    // connection cannot run before it ends, and one that is dropped leaves nothing to wait for.
     while (target->GetCopyWait()) {
-        if (m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths)) {
+        if (m_queue.HasCommand(EFTPFSCommand::CmdUploadPaths) || staged.expired() || m_releasing || m_stop) {
             target->SetCopyWait(0);
-            m_stages.push_back(std::move(staging));
             break;
         }
-        if (m_releasing || m_stop)
-            break;
         QThread::msleep(kUploadWaitMs);
     }
 }

@@ -25,6 +25,8 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
     const EFTPFSCommand code = record.command;
     if (code == EFTPFSCommand::CmdQuit)
         return static_cast<int>(code);
+    // The listing restores the busy cursor itself once it has begun.
+    bool listingBegun = false;
     try {
         switch (code) {
         case EFTPFSCommand::CmdConnect: {
@@ -44,6 +46,7 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
 
         switch (code) {
         case EFTPFSCommand::CmdListFolder:
+            listingBegun = true;
             DoListFolder(record.first, record.c, 1);
             break;
         case EFTPFSCommand::CmdRenameItem:
@@ -96,8 +99,8 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
         }
     } catch (...) {
         // A failed command must not leave behind what its caller set for it.
-        if (code == EFTPFSCommand::CmdListFolder)
-            Q_EMIT sigRestoreCursor();
+        if (code == EFTPFSCommand::CmdListFolder && !listingBegun)
+            EmitRestoreCursor();
         if (code == EFTPFSCommand::CmdTransferFile)
             GetFSManager()->ClearBusy();
     }
@@ -117,6 +120,12 @@ bool CFTPFS::EnsureConnected()
         return true;
     CConnectionRecord connection = RecordCopy();
     return !m_releasing && m_client->Connect(&connection);
+}
+
+void CFTPFS::EmitRestoreCursor()
+{
+    ++m_cursorsToRestore;
+    Q_EMIT sigRestoreCursor();
 }
 
 bool CFTPFS::AskBeforeOverwrite()

@@ -27,7 +27,7 @@ public:
 
 private:
     // The server runs under an account of its own when the tests run as root.
-    void Adopt(const QString& relative) const override { m_server.HandOver(relative); }
+    void HandOver(const QString& relative) const override { m_server.HandOver(relative); }
 
     CSshServer m_server;
 };

@@ -31,9 +31,11 @@ std::unique_ptr<CFtpTestServer> CConnectionTest::MakeServer()
 
 void CConnectionTest::SetUp()
 {
-    m_server = MakeServer();
-    ASSERT_TRUE(m_server->Start()) << m_server->Error().toStdString();
     ASSERT_TRUE(m_local.isValid());
+    m_server = MakeServer();
+    if (m_server) {
+        ASSERT_TRUE(m_server->Start()) << m_server->Error().toStdString();
+    }
 }
 
 void CConnectionTest::TearDown()

@@ -22,7 +22,7 @@ class CConnectionTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    /// ProFTPD, unless a test needs another server.
+    /// ProFTPD, unless a test needs another server, or none when it starts its servers itself.
     virtual std::unique_ptr<CFtpTestServer> MakeServer();
 
     /// Stores the records as the connections and starts the component.

@@ -1,4 +1,4 @@
-#include "ConnectionFixture.h"
+#include "AnyServer.h"
 
 #include "../../core/questions/DialogDriver.h"
 #include "Clients/FolderTree.h"
@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -38,18 +40,31 @@ std::vector<std::wstring> Names(CFSTreeItem* node)
     return names;
 }
 
+/// Clicks Remove in the question about a single entry.
+CDialogDriver AgreeToRemove()
+{
+    return CDialogDriver([](QDialog& dialog) {
+        QPushButton* remove = FindButton(dialog, "&Remove");
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
+    });
+}
+
 } // namespace
 
-TEST_F(CConnectionTest, StoredConnectionListsItsRemoteFolder)
+INSTANTIATE_TEST_SUITE_P(Kinds, CAnyServerTest, testing::Values(ERemoteKind::Ftp, ERemoteKind::Ftps, ERemoteKind::Sftp),
+                         [](const testing::TestParamInfo<ERemoteKind>& info) { return RemoteKindName(info.param); });
+
+TEST_P(CAnyServerTest, StoredConnectionListsItsRemoteFolder)
 {
-    ASSERT_TRUE(m_server->Write("index.html", "<p>home</p>"));
-    ASSERT_TRUE(m_server->Write("sub/a.txt", "a"));
-    StartComponent(m_server->Record());
+    ASSERT_TRUE(Server().Write("index.html", "<p>home</p>"));
+    ASSERT_TRUE(Server().Write("sub/a.txt", "a"));
+    StartComponent(Server().Record());
 
     CFSTreeItem* servers = ServersRoot();
     ASSERT_NE(servers, nullptr);
     EXPECT_EQ(servers->GetName(), L"FTP/SFTP Servers");
-    const std::vector<std::wstring> expected = {L"<Create new>", ToWString(m_server->Name())};
+    const std::vector<std::wstring> expected = {L"<Create new>", ToWString(Server().Name())};
     EXPECT_EQ(Names(servers), expected);
 
     CFSTreeItem* root = ConnectionRoot();
@@ -63,7 +78,7 @@ TEST_F(CConnectionTest, StoredConnectionListsItsRemoteFolder)
     EXPECT_EQ(Names(Child(ConnectionRoot(), L"sub")), std::vector<std::wstring>{L"a.txt"});
 }
 
-TEST_F(CConnectionTest, AFolderTreeRequestMakesTheFolderTheFirstTopLevelNode)
+TEST_F(CConnectionTest, AFolderTreeRequestMakesTheFolderTheLastTopLevelNode)
 {
     ASSERT_TRUE(m_server->Write("site/a.txt", "a"));
     StartComponent(m_server->Record());
@@ -75,19 +90,20 @@ TEST_F(CConnectionTest, AFolderTreeRequestMakesTheFolderTheFirstTopLevelNode)
     const std::wstring folder = m_server->RemotePath("site");
     manager->GetAbstractFS()->FillFolderTree(folder, &tree, 0);
 
-    const CFolderTree::SNode* const first = tree.head->nextSibling;
-    ASSERT_NE(first, tree.feet);
-    EXPECT_EQ(first->data.name, folder);
-    EXPECT_EQ(first->data.path, folder);
-    EXPECT_EQ(first->nextSibling->data.name, L"earlier");
-    ASSERT_NE(first->firstChild, nullptr);
-    EXPECT_EQ(first->firstChild->data.name, L"a.txt");
+    const CFolderTree::SNode* const last = tree.feet->previousSibling;
+    ASSERT_NE(last, tree.head);
+    EXPECT_EQ(last->data.name, folder);
+    EXPECT_EQ(last->data.path, folder);
+    EXPECT_EQ(last->previousSibling->data.name, L"earlier");
+    EXPECT_EQ(tree.head->nextSibling, last->previousSibling);
+    ASSERT_NE(last->firstChild, nullptr);
+    EXPECT_EQ(last->firstChild->data.name, L"a.txt");
 }
 
-TEST_F(CConnectionTest, UploadAndDownloadLandWhereTheyBelong)
+TEST_P(CAnyServerTest, UploadAndDownloadLandWhereTheyBelong)
 {
-    ASSERT_TRUE(m_server->Write("sub/keep.txt", "kept"));
-    StartComponent(m_server->Record());
+    ASSERT_TRUE(Server().Write("sub/keep.txt", "kept"));
+    StartComponent(Server().Record());
     ASSERT_TRUE(Expand(ConnectionRoot()));
     CFSTreeItem* sub = Child(ConnectionRoot(), L"sub");
     ASSERT_NE(sub, nullptr);
@@ -98,8 +114,8 @@ TEST_F(CConnectionTest, UploadAndDownloadLandWhereTheyBelong)
     WriteFile(local, "fresh \r\n bytes");
     ConnectionManager()->UploadFiles(ConnectionRoot(), {ToWString(local)});
     ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"new page.html", true));
-    EXPECT_EQ(m_server->Read("new page.html"), "fresh \r\n bytes");
-    EXPECT_FALSE(m_server->Exists("sub/new page.html"));
+    EXPECT_EQ(Server().Read("new page.html"), "fresh \r\n bytes");
+    EXPECT_FALSE(Server().Exists("sub/new page.html"));
 
     const QString downloads = m_local.filePath("downloads");
     QDir().mkpath(downloads);
@@ -109,10 +125,37 @@ TEST_F(CConnectionTest, UploadAndDownloadLandWhereTheyBelong)
     ASSERT_TRUE(WaitFor([&] { return ReadFile(downloads + "/keep.txt") == "kept"; }));
 }
 
-TEST_F(CConnectionTest, OpeningARemoteFileFetchesItIntoTheMirrorAndOpensIt)
+TEST_P(CAnyServerTest, TheHostsTransferListsGoUpAndComeDown)
 {
-    ASSERT_TRUE(m_server->Write("docs/page.txt", "remote text"));
-    CConnectionRecord record = m_server->Record();
+    StartComponent(Server().Record());
+    QB::Explorer::IAbstractFS* const fs = ConnectionManager()->GetAbstractFS();
+    const QString up = m_local.filePath("up");
+    WriteFile(up + "/a.txt", "a");
+    WriteFile(up + "/deep/b.txt", "b");
+    const auto remote = [&](const QString& relative) { return Server().RemotePath(relative); };
+    fs->UploadList({{L"", remote("site/deep"), 1},
+                    {ToWString(up + "/a.txt"), remote("site/a.txt"), 0},
+                    {ToWString(up + "/deep/b.txt"), remote("site/deep/b.txt"), 0}});
+    ASSERT_TRUE(WaitFor([&] { return Server().Read("site/deep/b.txt") == "b"; }));
+    EXPECT_EQ(Server().Read("site/a.txt"), "a");
+
+    // The host names the folder that receives a download first.
+    bool ended = false;
+    const boost::signals2::scoped_connection listDone = Component().sigListDownloaded.connect([&] { ended = true; });
+    const QString down = m_local.filePath("down");
+    fs->DownloadList({{ToWString(down + "/"), L"", 1},
+                      {ToWString(down + "/deep"), remote("site/deep"), 1},
+                      {ToWString(down + "/a.txt"), remote("site/a.txt"), 0},
+                      {ToWString(down + "/deep/b.txt"), remote("site/deep/b.txt"), 0}});
+    ASSERT_TRUE(WaitFor([&] { return ended; }));
+    EXPECT_EQ(ReadFile(down + "/a.txt"), "a");
+    EXPECT_EQ(ReadFile(down + "/deep/b.txt"), "b");
+}
+
+TEST_P(CAnyServerTest, OpeningARemoteFileFetchesItIntoTheMirrorAndOpensIt)
+{
+    ASSERT_TRUE(Server().Write("docs/page.txt", "remote text"));
+    CConnectionRecord record = Server().Record();
     record.SetProperty(Key::kLocalFolder, ToWString(m_local.filePath("mirror")));
     StartComponent(record);
     ASSERT_TRUE(Expand(ConnectionRoot()));
@@ -129,31 +172,93 @@ TEST_F(CConnectionTest, OpeningARemoteFileFetchesItIntoTheMirrorAndOpensIt)
     EXPECT_EQ(ReadFile(ToQString(mirrored)), "remote text");
 }
 
-TEST_F(CConnectionTest, NewFolderRenameAndDeleteChangeTheServer)
+TEST_P(CAnyServerTest, NewFolderRenameAndDeleteChangeTheServer)
 {
-    StartComponent(m_server->Record());
+    StartComponent(Server().Record());
     ASSERT_TRUE(Expand(ConnectionRoot()));
 
     ConnectionManager()->CreateNew(ConnectionRoot(), 1);
     ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"NewFolder", true));
-    EXPECT_TRUE(m_server->IsFolder("NewFolder"));
+    EXPECT_TRUE(Server().IsFolder("NewFolder"));
 
     Child(ConnectionRoot(), L"NewFolder")->Rename(L"Renamed");
     ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"Renamed", true));
-    EXPECT_TRUE(m_server->IsFolder("Renamed"));
-    EXPECT_FALSE(m_server->Exists("NewFolder"));
+    EXPECT_TRUE(Server().IsFolder("Renamed"));
+    EXPECT_FALSE(Server().Exists("NewFolder"));
 
     // The single entry is asked about, and the person agrees.
-    CDialogDriver agree([](QDialog& dialog) {
-        QPushButton* remove = FindButton(dialog, "&Remove");
-        ASSERT_NE(remove, nullptr);
-        QTest::mouseClick(remove, Qt::LeftButton);
-    });
+    const CDialogDriver agree = AgreeToRemove();
     CFSTreeItem* renamed = Child(ConnectionRoot(), L"Renamed");
     renamed->Delete({renamed});
     ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"Renamed", false));
     EXPECT_TRUE(agree.HasShown());
-    EXPECT_FALSE(m_server->Exists("Renamed"));
+    EXPECT_FALSE(Server().Exists("Renamed"));
+}
+
+TEST_P(CAnyServerTest, AFileCopiedWithinTheConnectionArrivesAndLeavesNothingStaged)
+{
+    ASSERT_TRUE(Server().Write("from/page.html", "<p>copied</p>"));
+    ASSERT_TRUE(Server().MakeFolder("to"));
+    // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its own.
+    const QString temporary = m_local.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray sharedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
+    StartComponent(Server().Record());
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    ASSERT_TRUE(Expand(Child(ConnectionRoot(), L"from")));
+    ASSERT_TRUE(Expand(Child(ConnectionRoot(), L"to")));
+
+    CFSTreeItem* to = Child(ConnectionRoot(), L"to");
+    ConnectionManager()->Paste({Child(Child(ConnectionRoot(), L"from"), L"page.html")}, to);
+    // The copy shows without a refresh of the person's.
+    ASSERT_TRUE(WaitFor([&] { return Child(Child(ConnectionRoot(), L"to"), L"page.html") != nullptr; }));
+    EXPECT_EQ(Server().Read("to/page.html"), "<p>copied</p>");
+    EXPECT_EQ(Server().Read("from/page.html"), "<p>copied</p>");
+    ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
+}
+
+TEST_P(CAnyServerTest, FilesBelowARenamedFolderUseItsNewPath)
+{
+    for (const char* name : {"open.txt", "down.txt", "rename.txt", "delete.txt"})
+        ASSERT_TRUE(Server().Write(QString("old/") + name, name));
+    CConnectionRecord record = Server().Record();
+    record.SetProperty(Key::kLocalFolder, ToWString(m_local.filePath("mirror")));
+    StartComponent(record);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    // The files are loaded under the old name before the folder is renamed.
+    ASSERT_TRUE(Expand(Child(ConnectionRoot(), L"old")));
+    Child(ConnectionRoot(), L"old")->Rename(L"new");
+    ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"new", true));
+    ASSERT_TRUE(WaitFor([&] { return !ConnectionRoot()->IsPendingInSubtree(); }));
+    ASSERT_TRUE(Server().IsFolder("new"));
+    const auto file = [&](const std::wstring& name) { return Child(Child(ConnectionRoot(), L"new"), name); };
+    ASSERT_NE(file(L"open.txt"), nullptr);
+
+    file(L"open.txt")->Open();
+    const std::wstring mirrored =
+        ToWString(QDir::cleanPath(m_local.filePath("mirror") + "/" + ToQString(file(L"open.txt")->GetFullPath())));
+    EXPECT_NE(mirrored.find(L"/new/open.txt"), std::wstring::npos);
+    QB::SDK::IDocumentManager& documents = *CHostApplication::Instance()->GetDocumentManager();
+    ASSERT_TRUE(WaitFor([&] { return documents.FindDocument(mirrored) != nullptr; }));
+    EXPECT_EQ(ReadFile(ToQString(mirrored)), "open.txt");
+
+    const QString downloads = m_local.filePath("downloads");
+    QDir().mkpath(downloads);
+    ConnectionManager()->DownloadTo(file(L"down.txt"), ToWString(downloads), 1);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(downloads + "/down.txt") == "down.txt"; }));
+
+    file(L"rename.txt")->Rename(L"renamed.txt");
+    ASSERT_TRUE(WaitFor([&] { return Server().Read("new/renamed.txt") == "rename.txt"; }));
+    EXPECT_FALSE(Server().Exists("new/rename.txt"));
+
+    const CDialogDriver agree = AgreeToRemove();
+    file(L"delete.txt")->Delete({file(L"delete.txt")});
+    ASSERT_TRUE(WaitFor([&] { return !Server().Exists("new/delete.txt"); }));
+    EXPECT_TRUE(agree.HasShown());
+    EXPECT_TRUE(Server().Exists("new/down.txt"));
+    EXPECT_FALSE(Server().Exists("old"));
 }
 
 class CStalledListingTest : public CConnectionTest {
@@ -181,4 +286,29 @@ TEST_F(CStalledListingTest, QuitWhileAListingStallsEndsPromptly)
     clock.start();
     StopComponent();
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(CStalledListingTest, RemovingAConnectionWhoseListingsAreOutGivesTheBusyCursorBack)
+{
+    StartComponent(m_server->Record());
+    CFSTreeItem* root = ConnectionRoot();
+    ASSERT_NE(root, nullptr);
+    root->Expand();
+    root->RefreshItem();
+    // One listing stalls in the worker, the other waits behind it; each set the busy cursor.
+    ASSERT_TRUE(WaitFor([&] {
+        const QString commands = m_server->ReceivedCommands().join(' ');
+        return commands.contains("LIST") || commands.contains("MLSD");
+    }));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+
+    const CDialogDriver agree([](QDialog& dialog) {
+        QPushButton* yes = FindButton(dialog, "&Yes");
+        ASSERT_NE(yes, nullptr);
+        QTest::mouseClick(yes, Qt::LeftButton);
+    });
+    root->Delete({root});
+    ASSERT_TRUE(WaitFor([&] { return Component().GetFtpFsManagers().empty(); }));
+    EXPECT_TRUE(agree.HasShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -1,10 +1,12 @@
-#include "ConnectionFixture.h"
+#include "AnyServer.h"
 
 #include "../../core/questions/DialogDriver.h"
 #include "Components/ServersFS.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/Store/Configurations.h"
+#include "Host/HostApplication.h"
+#include "Host/HostServices.h"
 #include "Lib/Strings.h"
 
 #include <QDir>
@@ -37,15 +39,23 @@ protected:
     std::unique_ptr<CFtpTestServer> m_second;
 };
 
-TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNothingStaged)
+INSTANTIATE_TEST_SUITE_P(Kinds, CTwoServersTest,
+                         testing::Values(std::pair{ERemoteKind::Ftp, ERemoteKind::Ftp},
+                                         std::pair{ERemoteKind::Ftp, ERemoteKind::Sftp},
+                                         std::pair{ERemoteKind::Sftp, ERemoteKind::Ftp}),
+                         [](const testing::TestParamInfo<std::pair<ERemoteKind, ERemoteKind>>& info) {
+                             return RemoteKindName(info.param.first) + "To" + RemoteKindName(info.param.second);
+                         });
+
+TEST_P(CTwoServersTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNothingStaged)
 {
-    ASSERT_TRUE(m_server->Write("site/index.html", "<h1>home</h1>"));
-    ASSERT_TRUE(m_server->Write("site/css/.htaccess", "Deny from all"));
-    ASSERT_TRUE(m_server->MakeFolder("site/empty"));
+    ASSERT_TRUE(m_from->Write("site/index.html", "<h1>home</h1>"));
+    ASSERT_TRUE(m_from->Write("site/css/.htaccess", "Deny from all"));
+    ASSERT_TRUE(m_from->MakeFolder("site/empty"));
     // The source's mirror folder holds the person's own copy, which the copy must leave alone.
     const QString mirror = m_local.filePath("mirror");
     ASSERT_TRUE(QDir().mkpath(mirror));
-    CConnectionRecord source = Named(*m_server, L"from");
+    CConnectionRecord source = Named(*m_from, L"from");
     source.SetProperty(Key::kLocalFolder, ToWString(mirror));
     // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its own.
     const QString temporary = m_local.filePath("tmp");
@@ -53,7 +63,7 @@ TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNoth
     const QByteArray sharedTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary));
     const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
-    StartComponent({source, Named(*m_second, L"to")});
+    StartComponent({source, Named(*m_to, L"to")});
 
     ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
     ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
@@ -61,12 +71,47 @@ TEST_F(CTwoConnectionsTest, AFolderCopiedBetweenServersArrivesWholeAndLeavesNoth
     ASSERT_NE(site, nullptr);
     ConnectionManager(L"to")->Paste({site}, ConnectionRoot(L"to"));
 
-    ASSERT_TRUE(WaitForChild(ConnectionRoot(L"to"), L"site", true));
-    ASSERT_TRUE(WaitFor([&] { return m_second->Read("site/css/.htaccess") == "Deny from all"; }));
-    EXPECT_EQ(m_second->Read("site/index.html"), "<h1>home</h1>");
-    EXPECT_TRUE(m_second->IsFolder("site/empty"));
+    // The copy shows without a refresh of the person's.
+    ASSERT_TRUE(WaitFor([&] { return Child(ConnectionRoot(L"to"), L"site") != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return m_to->Read("site/css/.htaccess") == "Deny from all"; }));
+    EXPECT_EQ(m_to->Read("site/index.html"), "<h1>home</h1>");
+    EXPECT_TRUE(m_to->IsFolder("site/empty"));
     EXPECT_EQ(QDir(mirror).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
+}
+
+TEST_F(CTwoConnectionsTest, TwoCopiesIntoOneFolderAtOnceBothArriveWhole)
+{
+    CFtpTestServer target(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(target.Start()) << target.Error().toStdString();
+    ASSERT_TRUE(m_server->Write("one.txt", "1"));
+    constexpr int kFiles = 40;
+    for (int file = 0; file < kFiles; ++file)
+        ASSERT_TRUE(m_second->Write(QString("many/%1.txt").arg(file), QByteArray::number(file)));
+    // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its own.
+    const QString temporary = m_local.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray sharedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
+    StartComponent({Named(*m_server, L"a"), Named(*m_second, L"b"), Named(target, L"c")});
+    for (const std::wstring name : {L"a", L"b", L"c"})
+        ASSERT_TRUE(Expand(ConnectionRoot(name)));
+
+    // The uploads wait, as while a file is fetched for editing, until both copies wait for the same folder.
+    Component().LockPutThreads();
+    CFSTreeItem* folder = ConnectionRoot(L"c");
+    ConnectionManager(L"c")->Paste({Child(ConnectionRoot(L"a"), L"one.txt")}, folder);
+    ConnectionManager(L"c")->Paste({Child(ConnectionRoot(L"b"), L"many")}, folder);
+    // Each copy, the listing queued behind it and its upload keep the folder.
+    ASSERT_TRUE(WaitFor([&] { return folder->GetPendingCount() == 6; }));
+    Component().UnlockPutThreads();
+
+    ASSERT_TRUE(WaitFor([&] { return !folder->IsPendingInSubtree(); }));
+    EXPECT_EQ(target.Read("one.txt"), "1");
+    for (int file = 0; file < kFiles; ++file)
+        EXPECT_EQ(target.Read(QString("many/%1.txt").arg(file)), QByteArray::number(file)) << file;
+    EXPECT_TRUE(QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty());
 }
 
 TEST_F(CTwoConnectionsTest, ARemovedConnectionStopsItsWorkerAndLeavesTheStore)
@@ -95,6 +140,8 @@ TEST_F(CTwoConnectionsTest, ARemovedConnectionStopsItsWorkerAndLeavesTheStore)
     std::vector<std::wstring> stored;
     Component().GetServersFS()->GetConfigurations().GetConfigNames(stored);
     EXPECT_EQ(stored, std::vector<std::wstring>{L"kept"});
+    // The host asks the hold reasons that are left, and the gone connection's is not among them any more.
+    EXPECT_TRUE(CHostApplication::Instance()->StopHolds().BlockingReasons().isEmpty());
 
     // The other connection still works.
     ASSERT_TRUE(Expand(ConnectionRoot(L"kept")));

@@ -30,7 +30,7 @@ bool CTestServer::Write(const QString& relative, const QByteArray& data) const
     if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() ||
         !file.flush())
         return false;
-    Adopt(relative);
+    HandOver(relative);
     return true;
 }
 
@@ -38,7 +38,7 @@ bool CTestServer::MakeFolder(const QString& relative) const
 {
     if (!QDir().mkpath(DiskPath(relative)))
         return false;
-    Adopt(relative);
+    HandOver(relative);
     return true;
 }
 

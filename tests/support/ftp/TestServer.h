@@ -34,7 +34,7 @@ public:
     bool IsFolder(const QString& relative) const;
 
 protected:
-    /// Called for what Write and MakeFolder have put there, with the folders on the way: a server that runs under an
-    /// account of its own takes them over here, so that it may change them as its user would.
-    virtual void Adopt(const QString& /*relative*/) const {}
+    /// Called for each entry that Write or MakeFolder made, with the folders on its way: a server that runs as
+    /// another user takes them over here, so that it can change them.
+    virtual void HandOver(const QString& /*relative*/) const {}
 };
