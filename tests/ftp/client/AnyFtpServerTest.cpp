@@ -1,5 +1,7 @@
 #include "tests/ftp/client/AnyServer.h"
 
+using QB::SDK::LevelError;
+
 namespace {
 
 SServerCase FtpCase(EFtpServer kind, const wchar_t* ftpType)
@@ -13,16 +15,36 @@ SServerCase FtpCase(EFtpServer kind, const wchar_t* ftpType)
             }};
 }
 
+const auto kFtpCases = testing::Values(
+    FtpCase(EFtpServer::Vsftpd, Value::kStandard), FtpCase(EFtpServer::Vsftpd, Value::kSslExplicit),
+    FtpCase(EFtpServer::Vsftpd, Value::kTlsExplicit), FtpCase(EFtpServer::Proftpd, Value::kStandard),
+    FtpCase(EFtpServer::Proftpd, Value::kSslExplicit), FtpCase(EFtpServer::Proftpd, Value::kTlsExplicit),
+    FtpCase(EFtpServer::ProftpdImplicit, Value::kSslImplicit), FtpCase(EFtpServer::Scripted, Value::kStandard),
+    FtpCase(EFtpServer::Scripted, Value::kTlsExplicit));
+
+/// The behaviours of the FTP servers alone: SFTP sends each path as a counted string, so a line break in a name starts
+/// no command there, and its one command line, chmod's, takes the path quoted as one argument.
+class AnyFtpServer : public AnyServer {};
+
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Servers, AnyServer,
-                         testing::Values(FtpCase(EFtpServer::Vsftpd, Value::kStandard),
-                                         FtpCase(EFtpServer::Vsftpd, Value::kSslExplicit),
-                                         FtpCase(EFtpServer::Vsftpd, Value::kTlsExplicit),
-                                         FtpCase(EFtpServer::Proftpd, Value::kStandard),
-                                         FtpCase(EFtpServer::Proftpd, Value::kSslExplicit),
-                                         FtpCase(EFtpServer::Proftpd, Value::kTlsExplicit),
-                                         FtpCase(EFtpServer::ProftpdImplicit, Value::kSslImplicit),
-                                         FtpCase(EFtpServer::Scripted, Value::kStandard),
-                                         FtpCase(EFtpServer::Scripted, Value::kTlsExplicit)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Servers, AnyServer, kFtpCases, CaseName);
+INSTANTIATE_TEST_SUITE_P(Servers, AnyFtpServer, kFtpCases, CaseName);
+
+TEST_P(AnyFtpServer, PathsWithLineBreaksAreRefusedUnsent)
+{
+    Server().Write("victim.txt", "x");
+    Server().Write("a.txt", "a");
+    int batchAnswer = 0;
+    const std::wstring injected = Remote("a.txt") + L"\r\nDELE " + Remote("victim.txt");
+    EXPECT_EQ(Client().DeleteEntry(injected, 0, 0, &batchAnswer), 0);
+    EXPECT_EQ(Client().ChangeMode(injected, 777, 0), 0);
+    EXPECT_EQ(Client().RenameEntry(Remote("a.txt"), L"b\nDELE " + Remote("victim.txt")), 0);
+    EXPECT_EQ(Client().MakeDir(Remote("d\nDELE ") + Remote("victim.txt"), 0, 0, nullptr), 0);
+    EXPECT_EQ(Client().MakeFile(Remote(QString("f") + QChar(0) + "x"), 0, nullptr), 0);
+    EXPECT_TRUE(Server().Exists("victim.txt"));
+    EXPECT_TRUE(Server().Exists("a.txt"));
+    EXPECT_EQ(Texts(LevelError).size(), 5u) << Dump();
+    for (const QString& command : dynamic_cast<CFtpTestServer&>(Server()).ReceivedCommands())
+        EXPECT_FALSE(command.contains("DELE")) << command.toStdString();
+}

@@ -248,27 +248,6 @@ TEST_P(AnyServer, CopiesFolderTreesBothWays)
     EXPECT_TRUE(QFileInfo(Local().Path("copy/empty")).isDir());
 }
 
-TEST_P(AnyServer, PathsWithLineBreaksAreRefusedUnsent)
-{
-    if (IsSftp())
-        GTEST_SKIP() << "SFTP sends each path as a counted string, so a line break is part of a name and starts no "
-                        "command; the one command line, chmod's, takes the path quoted as one argument";
-    Server().Write("victim.txt", "x");
-    Server().Write("a.txt", "a");
-    int batchAnswer = 0;
-    const std::wstring injected = Remote("a.txt") + L"\r\nDELE " + Remote("victim.txt");
-    EXPECT_EQ(Client().DeleteEntry(injected, 0, 0, &batchAnswer), 0);
-    EXPECT_EQ(Client().ChangeMode(injected, 777, 0), 0);
-    EXPECT_EQ(Client().RenameEntry(Remote("a.txt"), L"b\nDELE " + Remote("victim.txt")), 0);
-    EXPECT_EQ(Client().MakeDir(Remote("d\nDELE ") + Remote("victim.txt"), 0, 0, nullptr), 0);
-    EXPECT_EQ(Client().MakeFile(Remote(QString("f") + QChar(0) + "x"), 0, nullptr), 0);
-    EXPECT_TRUE(Server().Exists("victim.txt"));
-    EXPECT_TRUE(Server().Exists("a.txt"));
-    EXPECT_EQ(Texts(LevelError).size(), 5u) << Dump();
-    for (const QString& command : dynamic_cast<CFtpTestServer&>(Server()).ReceivedCommands())
-        EXPECT_FALSE(command.contains("DELE")) << command.toStdString();
-}
-
 TEST_P(AnyServer, AFailedDownloadKeepsTheFileItWasToReplace)
 {
     const std::wstring local = Local().Write("page.html", "the old page");
