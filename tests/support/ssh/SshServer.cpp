@@ -1,5 +1,7 @@
 #include "tests/support/ssh/SshServer.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -169,7 +171,7 @@ bool CSshServer::Start()
     const QString sshd = QString(kServersRoot) + "/usr/sbin/sshd";
     if (!QFileInfo(sshd).isExecutable())
         return m_error = sshd + " is missing: run scripts/setup servers", false;
-    m_process = std::make_unique<QProcess>();
+    m_process = std::make_unique<CServerProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_PRELOAD", kWrapperLibraries);
     environment.insert("NSS_WRAPPER_PASSWD", Path("passwd"));
@@ -182,7 +184,8 @@ bool CSshServer::Start()
     if (geteuid() == 0) {
         arguments.prepend(sshd);
         arguments = QStringList{"--reuid=" + QString::number(kNobody), "--regid=" + QString::number(kNobody),
-                                "--clear-groups", "--"} +
+                                // The new ids would clear the signal that ends the server with the test.
+                                "--clear-groups", "--pdeathsig", "keep", "--"} +
                     arguments;
         m_process->start("setpriv", arguments);
     } else {
