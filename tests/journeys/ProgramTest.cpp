@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program as a person starts it: on a display with a window manager, on settings of its own, quit by its shortcut.
 TEST(ProgramTest, StartsWithThePlugInAndQuitsWithStatusZero)
@@ -13,7 +18,12 @@ TEST(ProgramTest, StartsWithThePlugInAndQuitsWithStatusZero)
     CDesktop desktop(scratch.path());
     ASSERT_TRUE(desktop.Start());
 
-    CChild host(CDesktop::ProgramPath(), {"--settings", scratch.filePath("settings")}, desktop.Environment());
+    // Started outside a desktop session, which names no runtime folder: the program takes a private one itself
+    // rather than have Qt warn that there is none.
+    QProcessEnvironment environment = desktop.Environment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", scratch.path());
+    CChild host(CDesktop::ProgramPath(), {"--settings", scratch.filePath("settings")}, environment);
     ASSERT_TRUE(host->waitForStarted(30000)) << host->errorString().toStdString();
 
     const QString window = desktop.WaitForWindow("^Quillbrook");
@@ -28,4 +38,10 @@ TEST(ProgramTest, StartsWithThePlugInAndQuitsWithStatusZero)
     // A plug-in that failed to load, a Qt warning or a sanitizer's report would all be written here.
     EXPECT_EQ(host->readAllStandardError().toStdString(), "");
     EXPECT_TRUE(QDir(scratch.filePath("settings")).exists());
+    const QByteArray runtime =
+        QFile::encodeName(scratch.filePath("runtime-")) + QByteArray(getpwuid(geteuid())->pw_name);
+    struct stat status {};
+    ASSERT_EQ(stat(runtime.constData(), &status), 0) << runtime.toStdString();
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
