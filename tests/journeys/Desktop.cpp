@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 CChild::CChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
@@ -79,4 +80,15 @@ QString CDesktop::WaitForWindow(const QString& name)
 void CDesktop::PressKeys(const QString& window, const QString& keys)
 {
     RunTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys}, m_environment);
+}
+
+QString CDesktop::ErrorsOf(QProcess& program)
+{
+    // A dialog that closes as soon as it has come is unmanaged at once: the window manager destroys the frame around
+    // it while Qt still measures the dialog against that frame, and Qt reports the manager's window as gone.
+    static const QRegularExpression frameGone(
+        R"(^qt\.qpa\.xcb: QXcbConnection: XCB error: 3 \(BadWindow\), sequence: \d+, resource id: \d+, major code: 40 )"
+        R"(\(TranslateCoords\), minor code: 0\n)",
+        QRegularExpression::MultilineOption);
+    return QString::fromLocal8Bit(program.readAllStandardError()).remove(frameGone);
 }

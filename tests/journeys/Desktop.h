@@ -45,6 +45,8 @@ public:
     QString WaitForWindow(const QString& name);
     /// Activates the window and presses the keys, as xdotool names them ("ctrl+q", "alt+y").
     void PressKeys(const QString& window, const QString& keys);
+    /// What the program wrote on its standard error, but for one report of a race between Qt and the window manager.
+    static QString ErrorsOf(QProcess& program);
 
 private:
     QString m_folder;

@@ -85,6 +85,6 @@ TEST_F(CJourneyTest, EditARemotePageThenTakeItsNewVersionAfterARestart)
     ASSERT_TRUE(program->waitForFinished(60000)) << "The program did not quit";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_EQ(program->readAllStandardError().toStdString(), "");
+    EXPECT_EQ(CDesktop::ErrorsOf(*program).toStdString(), "");
     EXPECT_EQ(server.Read("site/index.html"), changed);
 }

@@ -36,7 +36,7 @@ TEST(ProgramTest, StartsWithThePlugInAndQuitsWithStatusZero)
     EXPECT_EQ(host->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host->exitCode(), 0);
     // A plug-in that failed to load, a Qt warning or a sanitizer's report would all be written here.
-    EXPECT_EQ(host->readAllStandardError().toStdString(), "");
+    EXPECT_EQ(CDesktop::ErrorsOf(*host).toStdString(), "");
     EXPECT_TRUE(QDir(scratch.filePath("settings")).exists());
     const QByteArray runtime =
         QFile::encodeName(scratch.filePath("runtime-")) + QByteArray(getpwuid(geteuid())->pw_name);
