@@ -62,6 +62,20 @@ CDockPanel::~CDockPanel()
         m_content->setParent(nullptr);
 }
 
+void CDockPanel::FocusContent()
+{
+    if (!m_content)
+        return;
+    for (QWidget* widget = m_content->nextInFocusChain(); widget != m_content; widget = widget->nextInFocusChain()) {
+        if (m_content->isAncestorOf(widget) && widget->isVisibleTo(m_content) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_content->setFocus(Qt::OtherFocusReason);
+}
+
 IToolBar* CDockPanel::GetToolBar(int /*style*/)
 {
     if (!m_toolBar) {
@@ -101,8 +115,12 @@ void CDockManager::ShowPanel(IDockPanel* panel, int show)
         if (own.get() != panel)
             continue;
         own->Dock()->setVisible(show != 0);
-        if (show)
-            own->Dock()->raise();
+        if (!show)
+            continue;
+        // A panel that is already shown must still answer: it comes to the front with the keyboard.
+        own->Dock()->raise();
+        m_window.activateWindow();
+        own->FocusContent();
     }
 }
 

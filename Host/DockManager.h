@@ -42,6 +42,9 @@ public:
 
     QDockWidget* Dock() const { return m_dock; }
     CToolBar* ToolBar() const { return m_toolBar.get(); }
+    /// Gives the keyboard to the panel's first visible widget that takes it, as a person who asked for the panel
+    /// would type into it next.
+    void FocusContent();
 
 private:
     QDockWidget* m_dock;

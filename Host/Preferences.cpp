@@ -23,6 +23,7 @@ using namespace QB::SDK;
 namespace {
 
 constexpr wchar_t kPreferencesSection[] = L"Preferences";
+constexpr int kEditWidthInCharacters = 60;
 
 bool IsTrue(const std::wstring& value)
 {
@@ -242,6 +243,9 @@ CPreferencesDialog::CPreferencesDialog(CPreferenceManager& manager, QWidget* par
             label->setTextFormat(Qt::PlainText);
             auto* edit = new QLineEdit(QString::fromStdWString(variable->GetString()));
             edit->setObjectName(QString::fromStdWString(variable->GetKey()));
+            // Lists of patterns run long: the field is wide, and it shows their start rather than their end.
+            edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * kEditWidthInCharacters);
+            edit->setCursorPosition(0);
             grid->addWidget(label, row, column);
             grid->addWidget(edit, row + 1, column);
             m_apply.push_back([=] { variable->SetByUser(edit->text()); });

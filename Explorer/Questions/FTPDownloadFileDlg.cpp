@@ -41,6 +41,8 @@ QString Details(qint64 size, const QDateTime& time)
 
 CFTPDownloadFileDlg::CFTPDownloadFileDlg(QWidget* parent) : QDialog(parent)
 {
+    // The question names both files in its text; the title only says whose question it is.
+    setWindowTitle("Quillbrook Explorer");
     auto* layout = new QVBoxLayout(this);
     m_firstLabel = AddLabel(layout, false);
     m_firstDetails = AddLabel(layout, true);

@@ -8,12 +8,16 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +33,25 @@ SHostOptions ReadOptions(int argc, char** argv)
             options.settingsFolder = QString::fromLocal8Bit(argv[index + 1]);
     }
     return options;
+}
+
+/// A desktop session names a private runtime folder; a shell started otherwise (su, ssh, a container) does not, and
+/// Qt then takes the folder that it would warn about. The program takes the same folder itself when it is private to
+/// this user, so that an ordinary start prints nothing; one that is not is left to Qt, whose warning is then true.
+void ChooseRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const passwd* user = getpwuid(geteuid());
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/runtime-" +
+                              (user ? QByteArray(user->pw_name) : QByteArray::number(geteuid()));
+    struct stat status {};
+    if (mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return;
+    if (lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
+        (status.st_mode & 0777) != S_IRWXU)
+        return;
+    qputenv("XDG_RUNTIME_DIR", folder);
 }
 
 int g_signalPipe[2] = {-1, -1};
@@ -63,6 +86,7 @@ void QuitOnTerminate(CComponentHost& components, QObject* owner)
 
 int main(int argc, char** argv)
 {
+    ChooseRuntimeFolder();
     CHostApplication host(argc, argv, ReadOptions(argc, argv));
 
     QCommandLineParser parser;

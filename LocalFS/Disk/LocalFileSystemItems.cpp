@@ -74,7 +74,9 @@ CLocalFileItem CLocalFileSystem::GetLocalRootItem()
     root.SetDir(true);
     root.SetName(L"Local");
     root.SetTypeText(kLocalRootMarker);
-    root.SetIcon(GetDesktopItem().GetIcon());
+    // Many a Linux home has no desktop folder, and the icon of a path that is not there is a blank page.
+    CLocalFileItem desktop = GetDesktopItem();
+    root.SetIcon(desktop.IsDir() ? desktop.GetIcon() : QFileIconProvider().icon(QFileIconProvider::Desktop));
     return root;
 }
 

@@ -14,6 +14,8 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <map>
 #include <stdexcept>
@@ -221,6 +224,34 @@ TEST_F(Menus, APanelToolbarAndItsDropDownRunTheirCommands)
     EXPECT_TRUE(panelWidget->isVisible());
     EXPECT_EQ(m_frame.GetDockManager()->AddPanel(L"Nothing", nullptr, 0, 5), nullptr);
     delete panelWidget;
+}
+
+// The panel is open already when its menu entry asks for it: the keyboard moves to its first field, past what takes
+// no focus.
+TEST_F(Menus, ShowingAPanelThatIsShownGivesItsFirstFieldTheKeyboard)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(new QLabel("Folders"));
+    auto* hidden = new QLineEdit;
+    hidden->hide();
+    layout->addWidget(hidden);
+    auto* field = new QLineEdit;
+    layout->addWidget(field);
+    IDockPanel* panel = m_frame.GetDockManager()->AddPanel(L"Finder", content, 0, 5);
+    ASSERT_NE(panel, nullptr);
+    m_frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
+    auto* elsewhere = new QLineEdit(&m_frame);
+    elsewhere->show();
+    elsewhere->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }));
+
+    m_frame.GetDockManager()->ShowPanel(panel, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    EXPECT_TRUE(content->isVisible());
+    delete elsewhere;
+    delete content;
 }
 
 TEST_F(Menus, AContextMenuHasRunTheChosenCommandWhenTrackPopupReturns)

@@ -293,7 +293,10 @@ TEST_F(Services, TheSettingsDialogShowsThePagesAndAppliesOnOk)
     auto* edit = dialog.findChild<QLineEdit*>("Dialog:Exts");
     ASSERT_NE(edit, nullptr);
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+    // A long list shows its start; a person who adds to it goes to its end first.
+    EXPECT_EQ(edit->cursorPosition(), 0);
     edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClicks(edit, ";php");
     EXPECT_FALSE(ask->GetBool(0, 0));
     EXPECT_EQ(changes, 0);

@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "JourneyFixture.h"
 
 #include "Host/Documents.h"
@@ -11,22 +12,23 @@
 #include <QTest>
 #include <QTreeWidget>
 
-// A person makes a connection, edits a page on the server, and finds it changed by someone else at the next start.
+// A person makes a connection, edits a page on the server, and finds it changed by someone else when the program
+// starts next. The server takes anonymous logins: without a keyring, no password would reach the second process.
 TEST_F(CJourneyTest, EditARemotePageThenTakeItsNewVersionAfterARestart)
 {
-    CFtpTestServer server(EFtpServer::Proftpd, Value::kStandard);
+    CFtpTestServer server(EFtpServer::Vsftpd, Value::kStandard);
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     const QByteArray page = "<html>\r\n<p>caf\xc3\xa9</p>\r\n";
     ASSERT_TRUE(server.Write("site/index.html", page));
     ASSERT_TRUE(server.Write("site/other.html", "untouched"));
     const QString mirror = m_scratch.filePath("mirror");
+    QString localPath;
 
     RunHost([&] {
         SConnectionForm form;
         form.label = "Shop";
         form.port = server.Port();
         form.user = ToQString(server.User());
-        form.password = ToQString(server.Password());
         form.remoteFolder = ToQString(server.RemoteRoot());
         form.localFolder = mirror;
         ASSERT_NE(CreateConnection(form), nullptr);
@@ -37,6 +39,7 @@ TEST_F(CJourneyTest, EditARemotePageThenTakeItsNewVersionAfterARestart)
         DoubleClick(tree, file);
         ASSERT_TRUE(ServeUntil([] { return RemoteDocument("index.html") != nullptr; }));
         CTextDocument* document = RemoteDocument("index.html");
+        localPath = document->Path();
         EXPECT_EQ(document->ShownText(), QString::fromUtf8("<html>\n<p>caf\xc3\xa9</p>\n"));
 
         QPlainTextEdit* editor = document->Editor();
@@ -57,26 +60,31 @@ TEST_F(CJourneyTest, EditARemotePageThenTakeItsNewVersionAfterARestart)
     });
     ASSERT_FALSE(HasFatalFailure());
 
-    // Someone else changes the page while the host is not running.
+    // Someone else changes the page while the program is not running.
     const QByteArray changed = "<html>\r\n<p>changed elsewhere</p>\r\n";
     ASSERT_TRUE(server.Write("site/index.html", changed));
 
-    RunHost([&] {
-        CDialogAnswerer download([](QDialog& dialog) {
-            EXPECT_EQ(dialog.windowTitle(), "Download") << DialogText(dialog).toStdString();
-            EXPECT_TRUE(DialogText(dialog).contains("index.html")) << DialogText(dialog).toStdString();
-            ClickButton(dialog, "Yes");
-        });
-        ASSERT_TRUE(ServeUntil([] {
-            CTextDocument* document = RemoteDocument("index.html");
-            return document && document->ShownText() == "<html>\n<p>changed elsewhere</p>\n";
-        }));
-        EXPECT_EQ(download.Seen().join(", "), "Download");
-        CTextDocument* document = RemoteDocument("index.html");
-        EXPECT_EQ(document->GetRemoteLink().substr(0, 5), L"Shop/");
-        QFile local(document->Path());
-        ASSERT_TRUE(local.open(QIODevice::ReadOnly));
-        EXPECT_EQ(local.readAll(), changed);
-        Quit();
-    });
+    // The program itself starts again as a new process on the same settings, reopens the page and offers the new
+    // version, which the person takes.
+    CDesktop desktop(m_scratch.path());
+    ASSERT_TRUE(desktop.Start());
+    CChild program(CDesktop::ProgramPath(),
+                   {"--settings", QString::fromStdWString(CHostApplication::Instance()->GetSettingsFolder())},
+                   desktop.Environment());
+    ASSERT_TRUE(program->waitForStarted(30000)) << program->errorString().toStdString();
+    const QString question = desktop.WaitForWindow("^Download$");
+    ASSERT_FALSE(question.isEmpty()) << program->readAllStandardError().toStdString();
+    desktop.PressKeys(question, "alt+y");
+    EXPECT_TRUE(ServeUntil([&] {
+        QFile local(localPath);
+        return local.open(QIODevice::ReadOnly) && local.readAll() == changed;
+    })) << "The reopened page was not downloaded again";
+    const QString window = desktop.WaitForWindow("^index.html - Quillbrook$");
+    ASSERT_FALSE(window.isEmpty()) << "The page was not reopened";
+    desktop.PressKeys(window, "ctrl+q");
+    ASSERT_TRUE(program->waitForFinished(60000)) << "The program did not quit";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_EQ(CDesktop::ErrorsOf(*program).toStdString(), "");
+    EXPECT_EQ(server.Read("site/index.html"), changed);
 }

@@ -119,7 +119,7 @@ TEST_F(CJourneyTest, ASiteGoesUpToFtpOnToSftpAndBackByteForByte)
             EXPECT_TRUE(ServeUntil([&] {
                 return BothAnswered(answers) && Snapshot(ftp.DiskPath("site")) == Snapshot(work + "/site");
             })) << answers.Seen().join(", ").toStdString();
-            EXPECT_EQ(answers.Seen().size(), 2);
+            EXPECT_EQ(answers.Seen().join(", "), "Copy Directory, Quillbrook Explorer");
         }
 
         // On from the FTP server to the SFTP server, keeping the style that is there.

@@ -52,6 +52,8 @@ TEST_F(ConnectedSftpTest, MakeFileNeverTouchesAFileThatIsThere)
     std::wstring name = L"NewFile";
     EXPECT_EQ(m_client->MakeFile(L"/NewFile", 0, &name), 1);
     EXPECT_EQ(name, L"NewFile1");
+    // Where the tests do not run as root, the server's account is the test's own, which must first be let in again.
+    QFile::setPermissions(m_server->PathOf("NewFile"), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(m_server->Read("NewFile"), "precious");
     EXPECT_TRUE(QFileInfo(m_server->PathOf("NewFile1")).isFile());
     EXPECT_EQ(QFileInfo(m_server->PathOf("NewFile1")).size(), 0);

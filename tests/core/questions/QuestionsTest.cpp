@@ -130,7 +130,7 @@ TEST(OverwriteQuestion, ShowsBothFilesWithShortenedNamesSizesAndTimes)
     const QString shortened = QString(L'/') + QString(20, 'a') + "..." + QString(17, 'z') + ".txt";
     EXPECT_EQ(seen.labels, QStringList({"Overwrite: " + shortened, "1.50 Kb (1 536 bytes), 02.03.2024, 04:05:06",
                                         "With file: " + ToQString(whole) + "?", "512 bytes, 31.12.2023, 23:59:00"}));
-    EXPECT_TRUE(seen.title.isEmpty());
+    EXPECT_EQ(seen.title, "Quillbrook Explorer");
     EXPECT_EQ(seen.parent, HostMainWindow());
     EXPECT_FALSE(seen.checkBoxShown);
     EXPECT_TRUE(seen.enabledButtons["&Overwrite"]);

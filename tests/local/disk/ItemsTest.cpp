@@ -131,6 +131,9 @@ TEST_F(Items, ThePseudoRootListsDocumentsAndTheDrives)
     EXPECT_TRUE(root.IsDir());
     EXPECT_TRUE(root.HasChildren());
     EXPECT_FALSE(root.GetCurrentIcon().isNull());
+    // The tests' home has no desktop folder, whose icon the root shows: it shows the desktop's, not a blank page.
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_NE(image(root.GetCurrentIcon()), image(QFileIconProvider().icon(QFileIconProvider::File)));
 
     CLocalFileItemList list;
     Disk().GetChildItems(root, &list, true);

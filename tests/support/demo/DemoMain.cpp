@@ -36,6 +36,9 @@ void UseHome(const QTemporaryDir& home)
     qputenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(".local/share").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", home.filePath(".cache").toLocal8Bit());
+    // As in a person's home, so that "Local" shows them with their icons.
+    QDir().mkpath(home.filePath("Desktop"));
+    QDir().mkpath(home.filePath("Documents"));
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QDir().mkpath(home.filePath("runtime"));
         QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

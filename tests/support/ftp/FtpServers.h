@@ -2,6 +2,8 @@
 
 #include "tests/support/ftp/TestServer.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -82,6 +84,6 @@ private:
     const SScriptedFaults m_faults;
     QTemporaryDir m_work;
     int m_port = 0;
-    QProcess m_process;
+    CServerProcess m_process;
     QString m_error;
 };

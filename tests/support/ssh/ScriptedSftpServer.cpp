@@ -1,5 +1,7 @@
 #include "tests/support/ssh/ScriptedSftpServer.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <QDir>
 
 namespace {
@@ -26,7 +28,7 @@ bool CScriptedSftpServer::Start()
     if (!keygen.waitForFinished(kStartMs) || keygen.exitCode() != 0)
         return m_error = "ssh-keygen failed", false;
 
-    m_process = std::make_unique<QProcess>();
+    m_process = std::make_unique<CServerProcess>();
     m_process->setStandardErrorFile(m_folder.filePath("server.log"));
     // Debian's own interpreter, which has the package's asyncssh.
     m_process->start("/usr/bin/python3", {QB_SCRIPTED_SFTP, Home(), hostKey, Password()});

@@ -1,5 +1,7 @@
 #include "tests/support/ssh/SshServer.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -179,7 +181,9 @@ bool CSshServer::Start()
     arguments.prepend("env");
     if (geteuid() == 0)
         arguments = QStringList{"setpriv", "--reuid=" + QString::number(kNobody), "--regid=" + QString::number(kNobody),
-                                "--clear-groups", "--"} +
+                                "--clear-groups",
+                                // The new ids would clear the signal that ends the server with the test.
+                                "--pdeathsig", "keep", "--"} +
                     arguments;
 
     for (int attempt = 1;; ++attempt) {
@@ -200,7 +204,7 @@ bool CSshServer::Start()
 
 bool CSshServer::Launch(QStringList arguments)
 {
-    m_process = std::make_unique<QProcess>();
+    m_process = std::make_unique<CServerProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("NSS_WRAPPER_PASSWD", Path("passwd"));
     environment.insert("NSS_WRAPPER_GROUP", Path("group"));
