@@ -173,7 +173,7 @@ void CServersFS::RenameConnection(ITreeItem* connectionRoot)
     SaveConnections();
 }
 
-int CServersFS::CanRenameRoot(std::wstring oldName, std::wstring newName)
+int CServersFS::CanRenameRoot(const std::wstring& oldName, const std::wstring& newName)
 {
     if (oldName == newName)
         return 1;

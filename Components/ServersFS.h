@@ -61,7 +61,7 @@ public:
 
     virtual void ClearPropertyView(QB::Explorer::CAbstractData* item);
     /// 1 when the new name may be used for the connection now called oldName.
-    virtual int CanRenameRoot(std::wstring oldName, std::wstring newName);
+    virtual int CanRenameRoot(const std::wstring& oldName, const std::wstring& newName);
 
     CConfigurations& GetConfigurations() { return m_configurations; }
 

@@ -15,7 +15,7 @@ enum ETableColumn { ColumnExtension = 1, ColumnSize = 2, ColumnDate = 3 };
 
 SRowData* RowRecord(const QTreeWidgetItem* row)
 {
-    return reinterpret_cast<SRowData*>(row->data(0, Qt::UserRole).toULongLong());
+    return static_cast<SRowData*>(row->data(0, Qt::UserRole).value<void*>());
 }
 
 CExplTreeCtrlItem::CExplTreeCtrlItem(CExplTreeCtrl* view, ITreeItem* node, bool leadsUp)
@@ -24,7 +24,7 @@ CExplTreeCtrlItem::CExplTreeCtrlItem(CExplTreeCtrl* view, ITreeItem* node, bool 
     if (node) {
         m_record = std::make_unique<SRowData>();
         m_record->node = node;
-        setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(m_record.get())));
+        setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(m_record.get())));
     }
 }
 

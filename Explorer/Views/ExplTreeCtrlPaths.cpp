@@ -101,7 +101,7 @@ QTreeWidgetItem* CExplTreeCtrl::WalkRemotePath(std::wstring remotePath)
     return row;
 }
 
-QTreeWidgetItem* CExplTreeCtrl::WalkLocalPath(std::wstring localPath)
+QTreeWidgetItem* CExplTreeCtrl::WalkLocalPath(const std::wstring& localPath)
 {
     const SPlatformRules& rules = Platform();
     const std::wstring wanted = rules.WithSlashes(localPath);
