@@ -57,6 +57,7 @@ TEST_F(Services, TheOutputPaneTakesLinesFromAnyThreadAsPlainTextWithTheirLevelsA
     constexpr int kThreads = 4;
     constexpr int kLines = 200;
     std::vector<std::thread> workers;
+    workers.reserve(kThreads);
     for (int thread = 0; thread < kThreads; ++thread) {
         workers.emplace_back([thread] {
             IOutputPane* output = CHostApplication::Instance()->GetMainFrame()->GetOutputPane();

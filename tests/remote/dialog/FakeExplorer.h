@@ -8,7 +8,7 @@
 // An explorer that knows only the names of its connections, registered with the host under the name the dialog asks
 // for. It answers as the servers root does: a connection may keep its own name, and may take any name that no other
 // connection has, compared exactly.
-class CFakeExplorer : public QB::SDK::IComponent1<QB::SDK::IApplication>, public QB::Explorer::IExplorer {
+class CFakeExplorer final : public QB::SDK::IComponent1<QB::SDK::IApplication>, public QB::Explorer::IExplorer {
 public:
     explicit CFakeExplorer(std::set<std::wstring> names) : names(std::move(names)) {}
 

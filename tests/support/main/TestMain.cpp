@@ -8,6 +8,7 @@
 
 // Qt's offscreen platform never frees its screen. Its stacks are cut short, as Qt is built without frame pointers, so
 // they are known by the few frames that they keep; a leak of ours keeps its own frames and is still reported.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime asks for this name
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
     return "leak:libqoffscreen.so\n"
@@ -18,6 +19,7 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
            "leak:QObject::QObject\n";
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime asks for this name
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options()
 {
     return "print_suppressions=0";
