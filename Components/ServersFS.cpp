@@ -131,7 +131,7 @@ void CServersFS::CreateNewItem(CAbstractData* folder, int /*isFolder*/)
 
 int CServersFS::GetPropertiesXML(CAbstractData* /*item*/, std::wstring& out)
 {
-    CPropertyListWriter writer(out, L"FTP/SFTP Servers");
+    CPropertyListWriter writer(out, QB::Explorer::kServersRootName);
     writer.Finish();
     return 1;
 }

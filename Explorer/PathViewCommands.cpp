@@ -24,8 +24,6 @@ using QB::SDK::ICommandUI;
 
 namespace {
 
-constexpr wchar_t kCreateNewName[] = L"<Create new>";
-
 struct SCommandHandler {
     unsigned id;
     void (CPathView::*handler)();
