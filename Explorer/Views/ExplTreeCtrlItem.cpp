@@ -2,8 +2,11 @@
 
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/PathView.h"
 #include "Explorer/Views/ExplTreeCtrl.h"
 #include "Lib/Strings.h"
+
+#include <QDateTime>
 
 using QB::Explorer::ITreeItem;
 
