@@ -61,8 +61,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No temporary folder for the demo.\n");
         return 1;
     }
-    // The demo shows its window on the person's display, whose session it keeps.
-    UsePrivateHome(home, ERuntimeFolder::SessionsIfSet);
+    // The demo shows its window on the person's display, and keeps the runtime folder that goes with it.
+    UsePrivateHome(home, ERuntimeFolder::KeptIfSet);
     SHostOptions options;
     options.settingsFolder = home.filePath("settings");
     // The stored passwords stay in memory: the demo writes nothing to a keyring.

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-/// Whether the desktop session's runtime folder, where the keyring and the bus keep their sockets, is kept.
-enum class ERuntimeFolder { Private, SessionsIfSet };
+/// Whether the desktop's runtime folder, where the keyring and the bus keep their sockets, is kept.
+enum class ERuntimeFolder { Private, KeptIfSet };
 
 /// Moves the home folder and the desktop's folders for configuration, data and caches into the temporary folder, so
 /// that nothing the program does reaches the person's own files, known hosts and keyring among them.
