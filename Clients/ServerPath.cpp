@@ -144,10 +144,9 @@ CServerPath::CServerPath(const std::wstring& text) : m_style(kSlashStyle)
     else if (size >= 3 && QChar(trimmed[0]).isLetter() && trimmed[1] == L':' &&
              (trimmed[2] == L'\\' || trimmed[2] == L'/'))
         m_style = kDriveStyle;
-    else if (trimmed.front() == kQuotedMark && trimmed.back() == kQuotedMark)
-        m_style = kQuotedStyle;
-    else if (size >= 3 && trimmed.front() == L'\'' && trimmed.back() == L'\'' &&
-             trimmed.find_first_of(L"/\\") == std::wstring::npos)
+    else if ((trimmed.front() == kQuotedMark && trimmed.back() == kQuotedMark) ||
+             (size >= 3 && trimmed.front() == L'\'' && trimmed.back() == L'\'' &&
+              trimmed.find_first_of(L"/\\") == std::wstring::npos))
         m_style = kQuotedStyle;
     else if (size >= 2 && trimmed.front() != L'/' && trimmed.back() == L'.')
         m_style = kDotStyle;
@@ -318,7 +317,7 @@ std::wstring CServerPath::GetRelativeSafePath(const CServerPath& containing) con
     if (!IsSubdirOf(containing, false))
         return {};
     QStringList pairs;
-    auto segment = std::next(m_segments.begin(), containing.m_segments.size());
+    auto segment = std::next(m_segments.begin(), static_cast<std::ptrdiff_t>(containing.m_segments.size()));
     for (; segment != m_segments.end(); ++segment)
         pairs << LengthAndText(*segment);
     return pairs.join(u' ').toStdWString();

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -24,7 +25,8 @@ bool LiesDirectlyIn(const std::wstring& path, std::wstring folder)
     if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
         !IsSeparator(path[folder.size()]))
         return false;
-    return std::none_of(path.begin() + folder.size() + 1, path.end(), IsSeparator);
+    const std::wstring_view name = std::wstring_view(path).substr(folder.size() + 1);
+    return std::none_of(name.begin(), name.end(), IsSeparator);
 }
 
 } // namespace

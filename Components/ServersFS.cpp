@@ -131,7 +131,7 @@ void CServersFS::CreateNewItem(CAbstractData* folder, int /*isFolder*/)
 
 int CServersFS::GetPropertiesXML(CAbstractData* /*item*/, std::wstring& out)
 {
-    CPropertyListWriter writer(out, L"FTP/SFTP Servers");
+    CPropertyListWriter writer(out, QB::Explorer::kServersRootName);
     writer.Finish();
     return 1;
 }
@@ -173,7 +173,7 @@ void CServersFS::RenameConnection(ITreeItem* connectionRoot)
     SaveConnections();
 }
 
-int CServersFS::CanRenameRoot(std::wstring oldName, std::wstring newName)
+int CServersFS::CanRenameRoot(const std::wstring& oldName, const std::wstring& newName)
 {
     if (oldName == newName)
         return 1;

@@ -7,7 +7,7 @@
 /// The root "FTP/SFTP Servers".
 class CServersFSData final : public QB::Explorer::CAbstractData {
 public:
-    CServersFSData() : CAbstractData(L"FTP/SFTP Servers", 1) {}
+    CServersFSData() : CAbstractData(QB::Explorer::kServersRootName, 1) {}
 
     void Release() override { delete this; }
     int HasChildren() const override;
@@ -19,7 +19,7 @@ public:
 /// The entry "<Create new>" below the servers root.
 class CCreateNewServersFSData final : public QB::Explorer::CAbstractData {
 public:
-    CCreateNewServersFSData() : CAbstractData(L"<Create new>", 0) {}
+    CCreateNewServersFSData() : CAbstractData(QB::Explorer::kCreateNewName, 0) {}
 
     void Release() override { delete this; }
     int HasChildren() const override;
@@ -61,7 +61,7 @@ public:
 
     virtual void ClearPropertyView(QB::Explorer::CAbstractData* item);
     /// 1 when the new name may be used for the connection now called oldName.
-    virtual int CanRenameRoot(std::wstring oldName, std::wstring newName);
+    virtual int CanRenameRoot(const std::wstring& oldName, const std::wstring& newName);
 
     CConfigurations& GetConfigurations() { return m_configurations; }
 

@@ -116,7 +116,8 @@ void CPathView::AddRootManager(CAbstractFS* fileSystem)
 {
     std::unique_ptr<CAbstractFS, SReleases> owned(NotNull(fileSystem));
     m_managers.push_back(new CFSManager(static_cast<IModelHub*>(this), owned.get(), std::wstring()));
-    owned.release();
+    // The manager owns the file system from here on.
+    static_cast<void>(owned.release());
 }
 
 CPathView::~CPathView()

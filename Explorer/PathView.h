@@ -4,6 +4,7 @@
 #include "Explorer/ExplorerMenuProcessor.h"
 #include "Explorer/Model/ModelHub.h"
 #include "Explorer/Properties/PVPropertyManager.h"
+#include "Explorer/Views/SortKey.h"
 #include "SDK/Component.h"
 #include "SDK/Export.h"
 
@@ -34,16 +35,6 @@ namespace QB::Explorer {
 class CAbstractFS;
 class CPVThreadManager;
 } // namespace QB::Explorer
-
-/// What a node is sorted by, gathered once so that a sort of many rows asks each node only once.
-struct SSortKey {
-    int itemType = 0;
-    QString name;
-    QString extension;
-    qint64 size = 0;
-    /// Milliseconds since the epoch, the lowest value for no time, so that comparing two costs no time zone lookup.
-    qint64 modified = 0;
-};
 
 /// The explorer component: the composition root that owns the file-system managers, the view holder and the shared
 /// services, and the hub through which the managers' tree events reach the views. GUI thread, but for the

@@ -24,8 +24,6 @@ using QB::SDK::ICommandUI;
 
 namespace {
 
-constexpr wchar_t kCreateNewName[] = L"<Create new>";
-
 struct SCommandHandler {
     unsigned id;
     void (CPathView::*handler)();
@@ -285,6 +283,7 @@ void CPathView::OnPVMenuPaste()
     // Uploads and copies may ask questions, and a question runs the event loop: the copied nodes are looked up again
     // for each target, and one that has gone meanwhile is passed as null, which the paste refuses with a warning.
     std::vector<CItemHandle> copied;
+    copied.reserve(known.size());
     for (ITreeItem* item : known)
         copied.push_back(MakeItemHandle(item));
     const std::vector<CFSTreeItem*> alive = targets.Alive();
@@ -294,6 +293,7 @@ void CPathView::OnPVMenuPaste()
     targets.ForEach([&](CFSTreeItem* target) { target->GetFSManager()->UploadFiles(target, paths); });
     targets.ForEach([&](CFSTreeItem* target) {
         std::vector<ITreeItem*> sources;
+        sources.reserve(copied.size());
         for (const CItemHandle& handle : copied)
             sources.push_back(handle.Get());
         target->Paste(sources);

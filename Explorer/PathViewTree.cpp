@@ -22,8 +22,6 @@ using namespace QB::Explorer;
 
 namespace {
 
-constexpr wchar_t kServersRootName[] = L"FTP/SFTP Servers";
-
 enum ESortKey { ByName = 0, ByType = 1, BySize = 2, ByDate = 3 };
 constexpr int kSortOrders = 8;
 

@@ -101,7 +101,8 @@ std::unique_ptr<ILoadedComponent> CComponentHost::LoadPlugin(const QString& path
         error = QString("The plug-in %1 made no component.").arg(path);
         return nullptr;
     }
-    library.release();
+    // Its parent, the application, deletes it.
+    static_cast<void>(library.release());
     return component;
 }
 

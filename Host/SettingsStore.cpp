@@ -36,7 +36,7 @@ CSettingsStore::CSettingsStore(const QString& folder, const QString& keyringServ
         return;
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     m_sections = root.value(kSections).toObject();
-    for (const QJsonValue& entry : root.value(kOpenFiles).toArray()) {
+    for (const QJsonValue entry : root.value(kOpenFiles).toArray()) {
         const QJsonObject record = entry.toObject();
         OpenFileRecord open;
         open.localPath = record.value("path").toString().toStdWString();

@@ -9,7 +9,7 @@
 /// Settings in one JSON file of the settings folder, written in one step after each change, so that any text is a
 /// section or a name (a backslash, a slash, the empty name) and a crash never leaves half a file. Protected strings go
 /// to the CSecretStore and never to the file.
-class CSettingsStore : public QB::SDK::ISettingsStore, public QB::SDK::IWorkspaceState {
+class CSettingsStore final : public QB::SDK::ISettingsStore, public QB::SDK::IWorkspaceState {
 public:
     CSettingsStore(const QString& folder, const QString& keyringService, std::function<void()> noteNoKeyring);
 

@@ -210,7 +210,7 @@ std::wstring CLocalFS::FreeName(const std::wstring& folder, const std::wstring& 
     std::wstring name = base + suffix;
     for (int number = 1;
          Info(Platform().Join(folder, name)).exists() || Info(Platform().Join(folder, name)).isSymLink(); ++number)
-        name = base + IntToWString(number) + suffix;
+        name.assign(base).append(IntToWString(number)).append(suffix);
     return name;
 }
 

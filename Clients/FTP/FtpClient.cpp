@@ -120,7 +120,7 @@ void CFtpClient::ResetHandle()
     }
     if (NeedsTls12Limit())
         curl_easy_setopt(curl, CURLOPT_SSLVERSION,
-                         static_cast<long>(CURL_SSLVERSION_TLSv1 | CURL_SSLVERSION_MAX_TLSv1_2));
+                         static_cast<long>(CURL_SSLVERSION_TLSv1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     // libcurl hands OpenSSL its own bundle, which would hide the variable that OpenSSL itself honours.
     const QByteArray authorities = qgetenv("SSL_CERT_FILE");
     if (!authorities.isEmpty())
@@ -193,14 +193,16 @@ size_t CFtpClient::OnListingData(char* data, size_t size, size_t count, void* cl
 size_t CFtpClient::WriteToDevice(char* data, size_t size, size_t count, void* target)
 {
     // Taking less than all makes libcurl end the request with a write error.
-    return static_cast<CDownloadTarget*>(target)->Write(data, size * count) ? size * count : 0;
+    const size_t bytes = size * count;
+    return static_cast<CDownloadTarget*>(target)->Write(data, static_cast<qint64>(bytes)) ? bytes : 0;
 }
 
 size_t CFtpClient::ReadFromDevice(char* buffer, size_t size, size_t count, void* file)
 {
-    const qint64 read = static_cast<QIODevice*>(file)->read(buffer, static_cast<qint64>(size * count));
+    const size_t wanted = size * count;
+    const qint64 read = static_cast<QIODevice*>(file)->read(buffer, static_cast<qint64>(wanted));
     // More than was asked for is libcurl's read error; its abort code would pass for a cancel.
-    return read < 0 ? size * count + 1 : static_cast<size_t>(read);
+    return read < 0 ? wanted + 1 : static_cast<size_t>(read);
 }
 
 size_t CFtpClient::ReadNothing(char* /*buffer*/, size_t /*size*/, size_t /*count*/, void* /*unused*/)

@@ -36,7 +36,7 @@ void CFtpToDocLinker::OnDocumentOpened(IDocument* document)
     document->sigSaved.connect(boost::bind(&CFtpToDocLinker::OnDocumentSaved, this, boost::placeholders::_1));
 }
 
-void CFtpToDocLinker::Link(QB::Explorer::ITreeItem* item, std::wstring localPath)
+void CFtpToDocLinker::Link(QB::Explorer::ITreeItem* item, const std::wstring& localPath)
 {
     try {
         std::wstring name = item->GetRootName();

@@ -22,7 +22,7 @@ public:
 
     void OnDocumentOpened(QB::SDK::IDocument* document);
     /// Stores the remote item's link in the open document of the local path; nothing when there is none.
-    void Link(QB::Explorer::ITreeItem* item, std::wstring localPath);
+    void Link(QB::Explorer::ITreeItem* item, const std::wstring& localPath);
     void OnDocumentSaved(QB::SDK::IDocument* document);
 
 private:

@@ -53,6 +53,11 @@ enum EFSType : int {
     kServersFS = 2,
 };
 
+/// The names of the two roots, by which the views find them, and of the servers root's entry that makes a connection.
+constexpr wchar_t kLocalRootName[] = L"Local";
+constexpr wchar_t kServersRootName[] = L"FTP/SFTP Servers";
+constexpr wchar_t kCreateNewName[] = L"<Create new>";
+
 /// The base of every file system in the tree. Its manager drives it through the operations below and is its only
 /// registered event handler; the views never see it. A file system reports a result by calling the IFSEvents
 /// operation on itself, which checks the arguments and passes the call on to each handler in registration order.

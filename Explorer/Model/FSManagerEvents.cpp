@@ -75,7 +75,7 @@ void ReleaseAll(CAbstractItems& items)
 
 bool CFSManager::IsLocalRoot(CFSTreeItem* node)
 {
-    return !node->GetParentNode() && node->GetName() == L"Local";
+    return !node->GetParentNode() && node->GetName() == QB::Explorer::kLocalRootName;
 }
 
 void CFSManager::LetGo(CFSTreeItem* node)

@@ -12,6 +12,7 @@
 #include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 #include "LocalFS/Disk/LocalFileItem.h"
+#include "LocalFS/LocalFS.h"
 #include "LocalFS/LocalFSData.h"
 #include "SDK/Application.h"
 #include "SDK/Preferences.h"
@@ -167,13 +168,6 @@ void ApplyEditor(IPreferenceVariable& variable, const SRow& row)
 bool IsSftp(const CConnectionRecord& record)
 {
     return record.GetProperty(Key::kConnectionType) == Value::kSftp;
-}
-
-/// Where a file system keeps no time of birth, the last change of the entry's metadata stands for it.
-QDateTime CreationTime(const QFileInfo& info)
-{
-    const QDateTime born = info.birthTime();
-    return born.isValid() ? born : info.metadataChangeTime();
 }
 
 std::wstring RemoteTime(const QDateTime& time)

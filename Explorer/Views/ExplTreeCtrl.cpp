@@ -4,6 +4,7 @@
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Common/MessageBoxes.h"
+#include "Explorer/Model/AbstractFS.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/PathView.h"
@@ -18,12 +19,12 @@
 #include <QScopeGuard>
 
 using QB::Explorer::ITreeItem;
+using QB::Explorer::kCreateNewName;
+using QB::Explorer::kLocalRootName;
+using QB::Explorer::kServersRootName;
 
 namespace {
 
-constexpr wchar_t kLocalRootName[] = L"Local";
-constexpr wchar_t kServersRootName[] = L"FTP/SFTP Servers";
-constexpr wchar_t kCreateNewName[] = L"<Create new>";
 constexpr char kDraggedFromFormat[] = "application/x-quillbrook-explorer-view";
 
 bool IsRootOrChildOfRoot(ITreeItem* node)

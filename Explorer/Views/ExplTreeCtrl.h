@@ -98,7 +98,7 @@ private:
     bool IsDraggedFromHere(const QMimeData* data) const;
     void CommitRename();
     QTreeWidgetItem* WalkRemotePath(std::wstring remotePath);
-    QTreeWidgetItem* WalkLocalPath(std::wstring localPath);
+    QTreeWidgetItem* WalkLocalPath(const std::wstring& localPath);
 
     // The name typed into the editor, renamed once the editor has closed.
     QB::Explorer::ITreeItem* m_renamedNode = nullptr;

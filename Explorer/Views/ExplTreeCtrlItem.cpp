@@ -2,8 +2,11 @@
 
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/PathView.h"
 #include "Explorer/Views/ExplTreeCtrl.h"
 #include "Lib/Strings.h"
+
+#include <QDateTime>
 
 using QB::Explorer::ITreeItem;
 
@@ -15,7 +18,7 @@ enum ETableColumn { ColumnExtension = 1, ColumnSize = 2, ColumnDate = 3 };
 
 SRowData* RowRecord(const QTreeWidgetItem* row)
 {
-    return reinterpret_cast<SRowData*>(row->data(0, Qt::UserRole).toULongLong());
+    return static_cast<SRowData*>(row->data(0, Qt::UserRole).value<void*>());
 }
 
 CExplTreeCtrlItem::CExplTreeCtrlItem(CExplTreeCtrl* view, ITreeItem* node, bool leadsUp)
@@ -24,7 +27,7 @@ CExplTreeCtrlItem::CExplTreeCtrlItem(CExplTreeCtrl* view, ITreeItem* node, bool 
     if (node) {
         m_record = std::make_unique<SRowData>();
         m_record->node = node;
-        setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(m_record.get())));
+        setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(m_record.get())));
     }
 }
 

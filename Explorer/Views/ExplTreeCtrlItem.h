@@ -1,12 +1,13 @@
 #pragma once
 
-#include "Explorer/PathView.h"
+#include "Explorer/Views/SortKey.h"
 
 #include <QTreeWidgetItem>
 
 #include <memory>
 
 class CExplTreeCtrl;
+class CPathView;
 
 namespace QB::Explorer {
 class ITreeItem;

@@ -1,16 +1,16 @@
 #include "Explorer/Views/ExplTreeCtrl.h"
 
+#include "Explorer/Model/AbstractFS.h"
 #include "Explorer/Model/TreeItem.h"
 #include "Explorer/Views/ExplTreeCtrlItem.h"
 #include "Lib/PlatformRules.h"
 #include "Lib/Strings.h"
 
 using QB::Explorer::ITreeItem;
+using QB::Explorer::kLocalRootName;
+using QB::Explorer::kServersRootName;
 
 namespace {
-
-constexpr wchar_t kServersRootName[] = L"FTP/SFTP Servers";
-constexpr wchar_t kLocalRootName[] = L"Local";
 
 QTreeWidgetItem* TopLevelRowNamed(QTreeWidget& view, const wchar_t* name)
 {
@@ -101,7 +101,7 @@ QTreeWidgetItem* CExplTreeCtrl::WalkRemotePath(std::wstring remotePath)
     return row;
 }
 
-QTreeWidgetItem* CExplTreeCtrl::WalkLocalPath(std::wstring localPath)
+QTreeWidgetItem* CExplTreeCtrl::WalkLocalPath(const std::wstring& localPath)
 {
     const SPlatformRules& rules = Platform();
     const std::wstring wanted = rules.WithSlashes(localPath);

@@ -31,7 +31,7 @@ QFileInfo Info(const std::wstring& path)
 /// The canonical form of a path that need not exist: the nearest existing folder above it is resolved.
 std::wstring CanonicalPath(const std::wstring& path)
 {
-    const std::wstring absolute = ToWString(QDir::cleanPath(Info(path).absoluteFilePath()));
+    std::wstring absolute = ToWString(QDir::cleanPath(Info(path).absoluteFilePath()));
     std::wstring existing = absolute;
     while (!Info(existing).exists()) {
         const size_t separator = Platform().FindLastSeparator(existing);

@@ -203,7 +203,7 @@ QIcon CLocalFileSystem::GetItemIcon(CLocalFileItem item, const std::wstring& key
     std::map<std::wstring, QIcon>& cache = isFolder ? m_folderItemIcons : m_fileItemIcons;
     if (const auto cached = cache.find(key); cached != cache.end())
         return cached->second;
-    const QIcon icon = item.GetIcon();
+    QIcon icon = item.GetIcon();
     if (!icon.isNull())
         cache[key] = icon;
     return icon;

@@ -90,6 +90,7 @@ TEST(Exceptions, EachCarriesItsFixedMessageAlsoAsItsBaseAndAsACopy)
         try {
             throw thrown;
         } catch (const CBaseException& error) {
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy constructor is under test
             const CBaseException copy(error);
             EXPECT_EQ(*copy.GetMessage(), *error.GetMessage());
             return *error.GetMessage();
@@ -105,6 +106,7 @@ TEST(Exceptions, EachCarriesItsFixedMessageAlsoAsItsBaseAndAsACopy)
     EXPECT_EQ(messageOf(CUnknownClientTypeException()), L"Unknown Inet Client type Exception");
     EXPECT_EQ(messageOf(CNotFoundSlashInStringException()), L"NotFoundSlashInString");
     const CNotFolderException original(L"/www");
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy constructor is under test
     const CNotFolderException copy(original);
     EXPECT_EQ(*copy.GetMessage(), L"Cannot Find Folder: /www");
 }
@@ -120,6 +122,7 @@ TEST(Exceptions, TheHostsCriticalErrorPrefixesItsMessageInBothForms)
     EXPECT_EQ(wide.GetFile(), "a.cpp");
     const QB::Base::CCriticalError narrow(std::string("Datei \xC3\xA4"), 9, "b.cpp");
     EXPECT_EQ(narrow.GetMessage(), L"Critical error: Datei ä");
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy constructor is under test
     const QB::Base::CCriticalError copy(narrow);
     EXPECT_EQ(copy.GetMessage(), narrow.GetMessage());
     EXPECT_EQ(copy.GetLine(), 9);

@@ -5,6 +5,7 @@
 #include "Host/HostApplication.h"
 #include "Host/MainFrame.h"
 #include "tests/host/RecordingComponent.h"
+#include "tests/host/ShownFrame.h"
 
 #include "SDK/DockManager.h"
 #include "SDK/EmptyCmd.h"
@@ -91,17 +92,7 @@ void ClickInNextPopup(const QString& caption)
     poll->start(10);
 }
 
-class Menus : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
-    }
-
-    CHostApplication& m_host = *CHostApplication::Instance();
-    CMainFrame& m_frame = m_host.MainFrame();
-};
+using Menus = CShownFrameTest;
 
 } // namespace
 

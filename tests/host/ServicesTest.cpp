@@ -7,6 +7,7 @@
 #include "Host/Progress.h"
 #include "Host/PropertyGrid.h"
 #include "Host/SettingsStore.h"
+#include "tests/host/ShownFrame.h"
 
 #include "SDK/Lexicore.h"
 #include "SDK/OutputPane.h"
@@ -36,17 +37,7 @@ using namespace QB::SDK;
 
 namespace {
 
-class Services : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
-    }
-
-    CHostApplication& m_host = *CHostApplication::Instance();
-    CMainFrame& m_frame = m_host.MainFrame();
-};
+using Services = CShownFrameTest;
 
 } // namespace
 
@@ -57,6 +48,7 @@ TEST_F(Services, TheOutputPaneTakesLinesFromAnyThreadAsPlainTextWithTheirLevelsA
     constexpr int kThreads = 4;
     constexpr int kLines = 200;
     std::vector<std::thread> workers;
+    workers.reserve(kThreads);
     for (int thread = 0; thread < kThreads; ++thread) {
         workers.emplace_back([thread] {
             IOutputPane* output = CHostApplication::Instance()->GetMainFrame()->GetOutputPane();

@@ -43,7 +43,7 @@ TEST(SettingsStore, AnySectionAndNameRoundTripsThroughTheFile)
     CSettingsStore reread(folder.path(), {}, {});
     int number = 0;
     for (const auto& [section, name] : keys) {
-        SCOPED_TRACE(QString::fromStdWString(section + L" / " + name).toStdString());
+        SCOPED_TRACE((QString::fromStdWString(section) + " / " + QString::fromStdWString(name)).toStdString());
         EXPECT_EQ(reread.ReadString(section, name), L"value " + std::to_wstring(++number) + L" \\ \"quoted\"\n");
     }
     EXPECT_EQ(reread.ReadString(L"Connections\\web", L"Port Number"), L"");

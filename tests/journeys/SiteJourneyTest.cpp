@@ -2,6 +2,7 @@
 
 #include "Lib/Strings.h"
 #include "tests/support/ftp/FtpServers.h"
+#include "tests/support/main/TestFiles.h"
 #include "tests/support/ssh/SshServer.h"
 
 #include <QApplication>
@@ -14,13 +15,6 @@
 namespace {
 
 const QString kServers = "FTP/SFTP Servers";
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 /// A small site with what trips transfers up: a dot file, an empty folder, nesting, and names with blanks, "#", "%"
 /// and letters beyond ASCII; one file holds every byte value.

@@ -65,7 +65,7 @@ std::vector<std::wstring> SftpTest::NamesIn(const std::wstring& folder)
 
 QString SftpTest::WriteLocal(const QString& relative, const QByteArray& data) const
 {
-    const QString path = LocalPath(relative);
+    QString path = LocalPath(relative);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));

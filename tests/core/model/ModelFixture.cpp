@@ -84,7 +84,7 @@ std::wstring CTestFS::GetFullPath(CAbstractData* item)
     std::wstring path = item->GetName();
     if (CFSTreeItem* node = item->GetTreeItem()) {
         for (CFSTreeItem* parent = node->GetParentNode(); parent; parent = parent->GetParentNode())
-            path = parent->GetName() + L"/" + path;
+            path.insert(0, L"/").insert(0, parent->GetName());
     }
     return path;
 }

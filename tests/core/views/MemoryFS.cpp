@@ -14,7 +14,7 @@ SMemoryEntry& SMemoryEntry::Add(const std::wstring& childName, bool isFolder, qi
     entry->name = childName;
     entry->folder = isFolder;
     entry->size = childSize;
-    entry->modified = time;
+    entry->modified = std::move(time);
     children.push_back(std::move(entry));
     return *children.back();
 }

@@ -1,5 +1,6 @@
 #include "../../core/questions/DialogDriver.h"
 #include "../../remote/connection/ConnectionFixture.h"
+#include "tests/support/main/TestFiles.h"
 
 #include "Components/Documents/FTPUpdateManager.h"
 #include "Explorer/Common/HostServices.h"
@@ -11,23 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-} // namespace
 
 /// The check that the component starts for the files of the last run, with those files given directly.
 class CStartupCheckTest : public CConnectionTest {

@@ -1,5 +1,6 @@
 #include "../../core/questions/DialogDriver.h"
 #include "../../remote/connection/ConnectionFixture.h"
+#include "tests/support/main/TestFiles.h"
 
 #include "Explorer/Common/HostServices.h"
 #include "Host/Documents.h"
@@ -18,19 +19,6 @@
 namespace {
 
 constexpr qint64 kQuitLimitMs = 5000;
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 bool HasLinkedRecord(const std::vector<QB::SDK::OpenFileRecord>& records, const QB::SDK::OpenFileRecord& wanted)
 {

@@ -34,7 +34,7 @@ QString WriteListing(const CLocalFolder& folder, const QByteArray& text)
 class CJoinedThread {
 public:
     explicit CJoinedThread(std::function<void()> work)
-        : m_thread([this, work] {
+        : m_thread([this, work = std::move(work)] {
               work();
               m_done = true;
           })
@@ -250,7 +250,8 @@ TEST(FtpListing, AStalledListingGivesWayWhenItsClientIsAbandoned)
         });
         ASSERT_TRUE(WaitFor([&] { return stalled.Server().ReceivedCommands().contains("MLSD"); }));
         // The other connection waits for the listing that the stalled one holds.
-        CJoinedThread otherWorker([&] { otherResult = other.List(other.Server().RemotePath("www")).size(); });
+        CJoinedThread otherWorker(
+            [&] { otherResult = static_cast<int>(other.List(other.Server().RemotePath("www")).size()); });
 
         QElapsedTimer sinceAbandoned;
         sinceAbandoned.start();

@@ -13,6 +13,7 @@ using Items = CDiskFixture;
 std::vector<CLocalFileItem> ToVector(const CLocalFileItemList& list)
 {
     std::vector<CLocalFileItem> items;
+    items.reserve(list.GetCount());
     for (int index = 0; index < list.GetCount(); ++index)
         items.push_back(list.GetAt(index));
     return items;

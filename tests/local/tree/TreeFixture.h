@@ -5,6 +5,7 @@
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/Model/ModelHub.h"
 #include "LocalFS/LocalFS.h"
+#include "tests/support/model/RecordingHub.h"
 
 #include <gtest/gtest.h>
 
@@ -13,47 +14,6 @@
 
 #include <string>
 #include <vector>
-
-/// The component's side of the tree model, as far as the local tree reaches it: it records what the managers report.
-class CRecordingHub final : public QB::Explorer::IModelHub, public QB::Explorer::IExplorerEvents {
-public:
-    QB::Explorer::IExplorerEvents& GetTreeEvents() override { return *this; }
-    CPathView* GetPathView() override { return nullptr; }
-    QB::SDK::IDocument* AppOpenFile(const std::wstring& path) override
-    {
-        openedFiles.push_back(path);
-        return nullptr;
-    }
-    QB::Explorer::IPVPropertyManager* GetPropertyManager() override { return nullptr; }
-    CFtpToDocLinker* GetLinker() override { return nullptr; }
-    void LinkDocument(CFSTreeItem*, QB::SDK::IDocument*, const std::wstring&) override {}
-    void UnlockPutThreads() override {}
-    void LockPutThreads() override {}
-    int IsPutThreadsLocked() override { return 0; }
-    QB::Explorer::CAbstractFS* CreateConnectionFS(CFSManager*, CConnectionRecord*) override { return nullptr; }
-
-    void OnImagesChanged() override {}
-    void OnItemImageChanged(QB::Explorer::ITreeItem*) override {}
-    void OnAddItem(QB::Explorer::ITreeItem*) override {}
-    void OnAddList(const std::vector<QB::Explorer::ITreeItem*>&) override {}
-    void OnRemoveItem(QB::Explorer::ITreeItem*) override {}
-    void OnRemoveList(const std::vector<QB::Explorer::ITreeItem*>&) override {}
-    void OnRenameItem(QB::Explorer::ITreeItem* item) override { renamed.push_back(item->GetName()); }
-    void OnInitRenameItem(QB::Explorer::ITreeItem*) override {}
-    void OnChangeCanExpand(QB::Explorer::ITreeItem*) override {}
-    void OnEnableUpdate(int) override {}
-    void OnChangeProperty(QB::Explorer::ITreeItem*) override {}
-    void OnChangeSortOrder() override {}
-    void ExpandITreeItem(QB::Explorer::ITreeItem* item, int edit, int) override
-    {
-        if (edit)
-            editorsOpened.push_back(item->GetName());
-    }
-
-    std::vector<std::wstring> openedFiles;
-    std::vector<std::wstring> renamed;
-    std::vector<std::wstring> editorsOpened;
-};
 
 /// A local tree on a manager of its own, with Documents in the test's home folder as the place to work in.
 class CTreeFixture : public testing::Test {

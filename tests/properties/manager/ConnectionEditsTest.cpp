@@ -1,4 +1,5 @@
 #include "tests/core/questions/DialogDriver.h"
+#include "tests/properties/manager/GridRows.h"
 #include "tests/remote/connection/ConnectionFixture.h"
 
 #include "Explorer/Common/ConnectionRecord.h"
@@ -21,22 +22,6 @@
 // agree afterwards.
 
 namespace {
-
-CPropertyGrid& Grid()
-{
-    return dynamic_cast<CPropertyGrid&>(*HostApplication().GetPropertyGrid());
-}
-
-std::wstring Shown(const std::wstring& key)
-{
-    auto* set = dynamic_cast<CPropertySet*>(Grid().GetActivePropertySet());
-    if (!set)
-        return L"<no set>";
-    for (const CPropertySet::SRow& row : set->Rows())
-        if (row.variable->GetKey() == key)
-            return row.variable->GetString();
-    return L"<no row>";
-}
 
 QLineEdit* Editor(const std::wstring& key)
 {

@@ -5,6 +5,7 @@
 #include "Host/PropertyGrid.h"
 #include "SDK/Application.h"
 #include "tests/core/questions/DialogDriver.h"
+#include "tests/properties/manager/GridRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +20,6 @@
 // Each test runs in a process of its own, inside the stand-in host, on preferences that start at their defaults.
 
 namespace {
-
-CPropertyGrid& Grid()
-{
-    return dynamic_cast<CPropertyGrid&>(*HostApplication().GetPropertyGrid());
-}
 
 CPreferenceManager& Preferences()
 {

@@ -1,4 +1,5 @@
 #include "tests/core/questions/DialogDriver.h"
+#include "tests/properties/manager/GridRows.h"
 #include "tests/remote/connection/ConnectionFixture.h"
 
 #include "Explorer/Common/HostServices.h"
@@ -19,22 +20,6 @@
 // from the server's disk.
 
 namespace {
-
-CPropertyGrid& Grid()
-{
-    return dynamic_cast<CPropertyGrid&>(*HostApplication().GetPropertyGrid());
-}
-
-std::wstring Shown(const std::wstring& key)
-{
-    auto* set = dynamic_cast<CPropertySet*>(Grid().GetActivePropertySet());
-    if (!set)
-        return L"<no set>";
-    for (const CPropertySet::SRow& row : set->Rows())
-        if (row.variable->GetKey() == key)
-            return row.variable->GetString();
-    return L"<no row>";
-}
 
 void Type(const std::wstring& key, const QString& text)
 {

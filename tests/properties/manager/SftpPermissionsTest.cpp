@@ -1,3 +1,4 @@
+#include "tests/properties/manager/GridRows.h"
 #include "tests/remote/connection/ConnectionFixture.h"
 #include "tests/support/ssh/SshServer.h"
 
@@ -16,11 +17,6 @@
 // Only the SFTP client changes a folder's whole content, so only an SFTP folder offers it.
 
 namespace {
-
-CPropertyGrid& Grid()
-{
-    return dynamic_cast<CPropertyGrid&>(*HostApplication().GetPropertyGrid());
-}
 
 void Click(const std::wstring& key)
 {

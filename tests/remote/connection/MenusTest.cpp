@@ -41,7 +41,7 @@ public:
     explicit CMenuRecorder(QString choose = {})
     {
         m_poll.setInterval(2);
-        QObject::connect(&m_poll, &QTimer::timeout, [this, choose] {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, choose = std::move(choose)] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu || !menu->isVisible() || !m_entries.isNull())
                 return;

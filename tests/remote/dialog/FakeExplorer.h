@@ -2,13 +2,15 @@
 
 #include "Explorer/Explorer.h"
 #include "SDK/Component.h"
+#include "tests/support/model/RecordingHub.h"
 
 #include <set>
 
 // An explorer that knows only the names of its connections, registered with the host under the name the dialog asks
 // for. It answers as the servers root does: a connection may keep its own name, and may take any name that no other
 // connection has, compared exactly.
-class CFakeExplorer : public QB::SDK::IComponent1<QB::SDK::IApplication>, public QB::Explorer::IExplorer {
+class CFakeExplorer final : public QB::SDK::IComponent1<QB::SDK::IApplication>,
+                            public CIgnoredTreeEvents<QB::Explorer::IExplorer> {
 public:
     explicit CFakeExplorer(std::set<std::wstring> names) : names(std::move(names)) {}
 
@@ -24,19 +26,6 @@ public:
     void InitComponent(QB::SDK::IApplication*) override {}
     std::wstring GetComponentName() override { return L"IExplorer"; }
 
-    void OnImagesChanged() override {}
-    void OnItemImageChanged(QB::Explorer::ITreeItem*) override {}
-    void OnAddItem(QB::Explorer::ITreeItem*) override {}
-    void OnAddList(const std::vector<QB::Explorer::ITreeItem*>&) override {}
-    void OnRemoveItem(QB::Explorer::ITreeItem*) override {}
-    void OnRemoveList(const std::vector<QB::Explorer::ITreeItem*>&) override {}
-    void OnRenameItem(QB::Explorer::ITreeItem*) override {}
-    void OnInitRenameItem(QB::Explorer::ITreeItem*) override {}
-    void OnChangeCanExpand(QB::Explorer::ITreeItem*) override {}
-    void OnEnableUpdate(int) override {}
-    void OnChangeProperty(QB::Explorer::ITreeItem*) override {}
-    void OnChangeSortOrder() override {}
-    void ExpandITreeItem(QB::Explorer::ITreeItem*, int, int) override {}
     void AddEventsHandler(QB::Explorer::IExplorerEvents*) override {}
     bool RemoveEventsHandler(QB::Explorer::IExplorerEvents*) override { return false; }
     void AddExplorerManager(QB::Explorer::IFSManager*) override {}

@@ -5,10 +5,10 @@
 #include "Lib/Strings.h"
 #include "SDK/OutputPane.h"
 #include "tests/support/ftp/FtpServers.h"
+#include "tests/support/main/PrivateHome.h"
 #include "tests/support/ssh/SshServer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -27,23 +27,6 @@ void WriteSampleSite(const std::function<void(const QString&, const QByteArray&)
     write("site/js/menu.js", "document.title += ' (demo)';\n");
     write("site/.htaccess", "Options -Indexes\n");
     write("site/drafts and notes/todo.txt", "Copy this folder to the other server.\n");
-}
-
-/// Keeps the person's own home folder, and with it the known hosts and the configuration, out of the demo's reach.
-void UseHome(const QTemporaryDir& home)
-{
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(".local/share").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toLocal8Bit());
-    // As in a person's home, so that "Local" shows them with their icons.
-    QDir().mkpath(home.filePath("Desktop"));
-    QDir().mkpath(home.filePath("Documents"));
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QDir().mkpath(home.filePath("runtime"));
-        QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toLocal8Bit());
-    }
 }
 
 CConnectionRecord SftpRecord(const CSshServer& server)
@@ -78,7 +61,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No temporary folder for the demo.\n");
         return 1;
     }
-    UseHome(home);
+    // The demo shows its window on the person's display, and keeps the runtime folder that goes with it.
+    UsePrivateHome(home, ERuntimeFolder::KeptIfSet);
+    // As in a person's home, so that "Local" shows them with their icons.
+    QDir().mkpath(home.filePath("Desktop"));
+    QDir().mkpath(home.filePath("Documents"));
     SHostOptions options;
     options.settingsFolder = home.filePath("settings");
     // The stored passwords stay in memory: the demo writes nothing to a keyring.
