@@ -85,11 +85,16 @@ def make_handler(base, options):
             return super().ftp_MLSD(path)
 
         def ftp_CWD(self, path):
+            if not options.drop_after_cwd or dropped:
+                return super().ftp_CWD(path)
+            dropped.append(path)
+            # The reply and the end of the connection leave in one segment, so that the client has seen the end by the
+            # time it reuses the connection and logs in again. Sent apart, a client that is quicker than this process
+            # sends its next command into the closing connection, and that command fails instead.
+            self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
             result = super().ftp_CWD(path)
-            if options.drop_after_cwd and not dropped:
-                # The client learns of it only when it next uses the control connection.
-                dropped.append(path)
-                self.close_when_done()
+            self.socket.shutdown(socket.SHUT_WR)
+            self.close_when_done()
             return result
 
         def ftp_RETR(self, file):
