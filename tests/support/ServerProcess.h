@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
+#include <climits>
 #include <csignal>
 
 #include <sys/prctl.h>
@@ -25,3 +29,35 @@ protected:
 private:
     const pid_t m_parent = ::getpid();
 };
+
+/// Whether the process itself holds the socket that listens at the port of 127.0.0.1. A port picked as free may be
+/// taken by another test's server before ours binds it, and that one answers with the same greeting; only the owner of
+/// the socket tells the two apart. A process whose descriptors cannot be read counts as the owner.
+inline bool ListensOn(qint64 pid, int port)
+{
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QByteArray socket;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Local address, remote address, state (0A: listening), and the socket's inode in the tenth field.
+        if (fields.size() > 9 && fields[1] == local && fields[3] == "0A")
+            socket = "socket:[" + fields[9] + "]";
+    }
+    if (socket.isEmpty())
+        return false;
+    const QString descriptors = "/proc/" + QString::number(pid) + "/fd";
+    const QStringList entries = QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    if (entries.isEmpty())
+        return true;
+    for (const QString& entry : entries) {
+        char target[PATH_MAX];
+        const ssize_t size =
+            ::readlink(QFile::encodeName(descriptors + '/' + entry).constData(), target, sizeof target);
+        if (size > 0 && QByteArray(target, static_cast<int>(size)) == socket)
+            return true;
+    }
+    return false;
+}

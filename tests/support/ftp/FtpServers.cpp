@@ -326,6 +326,10 @@ bool CFtpTestServer::WaitUntilReady()
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
         if (probe.waitForConnected(1000)) {
+            if (!ListensOn(m_process.processId(), m_port)) {
+                m_error = "another server took the port";
+                return false;
+            }
             if (!greets)
                 return true;
             while (probe.waitForReadyRead(2000)) {

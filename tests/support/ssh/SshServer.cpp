@@ -148,7 +148,10 @@ bool CSshServer::Start()
 {
     if (!Prepare())
         return false;
-    if (m_port == 0)
+    // A restart keeps its port, so that the clients find the server again; a first start may take another one when
+    // a server of another test was quicker.
+    const bool portIsNew = m_port == 0;
+    if (portIsNew)
         m_port = FindFreePort();
 
     QStringList arguments = {"-D", "-e", "-r", "-f", "/dev/null"};
@@ -199,6 +202,11 @@ bool CSshServer::Start()
         if (attempt == kStartAttempts)
             return false;
         QThread::msleep(kRetryPauseMs * attempt);
+        if (portIsNew) {
+            const int port = FindFreePort();
+            arguments.replaceInStrings("Port=" + QString::number(m_port), "Port=" + QString::number(port));
+            m_port = port;
+        }
     }
 }
 
@@ -218,6 +226,11 @@ bool CSshServer::Launch(QStringList arguments)
     QString error;
     if (!WaitForBanner(*m_process, m_port, "SSH-2.0-", error)) {
         m_error = error + ": " + ServerLog();
+        Stop();
+        return false;
+    }
+    if (!ListensOn(m_process->processId(), m_port)) {
+        m_error = "another server took the port " + QString::number(m_port);
         Stop();
         return false;
     }
