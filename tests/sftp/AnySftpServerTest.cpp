@@ -1,36 +1,10 @@
 #include "tests/ftp/client/AnyServer.h"
 #include "tests/sftp/SftpFixture.h"
+#include "tests/support/ssh/SshTestServer.h"
 
 #include <sstream>
 
 namespace {
-
-/// The account's home folder on an OpenSSH server, which the SFTP client calls "/".
-class COpenSshTestServer final : public CTestServer {
-public:
-    bool Start() { return m_server.Start(); }
-    QString Error() const { return m_server.Error(); }
-
-    QString Name() const override { return "OpenSSH"; }
-    CConnectionRecord Record() const override
-    {
-        CConnectionRecord record;
-        record.SetProperty(Key::kConnectionType, Value::kSftp);
-        record.SetProperty(Key::kHostName, L"127.0.0.1");
-        record.SetProperty(Key::kPortNumber, std::to_wstring(m_server.Port()));
-        record.SetProperty(Key::kUserName, W(CSshServer::User()));
-        record.SetProperty(Key::kPassword, W(CSshServer::Password()));
-        return record;
-    }
-    QString Folder() const override { return m_server.Home(); }
-    std::wstring RemoteRoot() const override { return L"/"; }
-
-private:
-    // The server runs under an account of its own when the tests run as root.
-    void HandOver(const QString& relative) const override { m_server.HandOver(relative); }
-
-    CSshServer m_server;
-};
 
 /// The SFTP client, whose lines are read where they arrive: in the host's output pane.
 class CSftpRig final : public CClientRig {
@@ -58,7 +32,7 @@ public:
     std::string Dump() const override { return DumpLines(); }
 
 private:
-    COpenSshTestServer m_server;
+    CSshTestServer m_server;
     CSFtpClient m_client{&Owner()};
 };
 

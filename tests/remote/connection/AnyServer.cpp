@@ -1,42 +1,7 @@
 #include "AnyServer.h"
 
 #include "Lib/Strings.h"
-#include "tests/support/ssh/SshServer.h"
-
-namespace {
-
-/// OpenSSH behind the interface of the tests' servers; the SFTP root is the account's home folder.
-class CSftpTestServer final : public CTestServer {
-public:
-    bool Start() { return m_ssh.Start(); }
-    QString Error() const { return m_ssh.Error(); }
-
-    QString Name() const override { return "OpenSSH"; }
-    CConnectionRecord Record() const override
-    {
-        CConnectionRecord record;
-        record.SetProperty(Key::kConnectionName, ToWString(Name()));
-        record.SetProperty(Key::kConnectionType, Value::kSftp);
-        record.SetProperty(Key::kHostName, L"127.0.0.1");
-        record.SetProperty(Key::kPortNumber, IntToWString(m_ssh.Port()));
-        record.SetProperty(Key::kUserName, ToWString(CSshServer::User()));
-        record.SetProperty(Key::kPassword, ToWString(CSshServer::Password()));
-        record.SetProperty(Key::kTransferType, Value::kBinary);
-        record.SetProperty(Key::kRemoteFolder, RemoteRoot());
-        return record;
-    }
-    QString Folder() const override { return m_ssh.Home(); }
-    std::wstring RemoteRoot() const override { return {}; }
-
-protected:
-    // The server runs as another user when the tests run as root.
-    void HandOver(const QString& relative) const override { m_ssh.HandOver(relative); }
-
-private:
-    CSshServer m_ssh;
-};
-
-} // namespace
+#include "tests/support/ssh/SshTestServer.h"
 
 std::string RemoteKindName(ERemoteKind kind)
 {
@@ -47,7 +12,7 @@ std::string RemoteKindName(ERemoteKind kind)
 std::unique_ptr<CTestServer> StartServer(ERemoteKind kind, QString& error)
 {
     if (kind == ERemoteKind::Sftp) {
-        auto server = std::make_unique<CSftpTestServer>();
+        auto server = std::make_unique<CSshTestServer>();
         if (server->Start())
             return server;
         error = server->Error();
