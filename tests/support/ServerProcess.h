@@ -30,6 +30,17 @@ private:
     const pid_t m_parent = ::getpid();
 };
 
+/// Neither gone nor waiting to be reaped.
+inline bool IsAlive(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int end = text.lastIndexOf(')');
+    return end > 0 && text.size() > end + 2 && text[end + 2] != 'Z';
+}
+
 /// Whether the process itself holds the socket that listens at the port of 127.0.0.1. A port picked as free may be
 /// taken by another test's server before ours binds it, and that one answers with the same greeting; only the owner of
 /// the socket tells the two apart. A process whose descriptors cannot be read counts as the owner.

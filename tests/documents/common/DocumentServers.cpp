@@ -4,6 +4,7 @@
 #include "Host/Documents.h"
 #include "Host/HostApplication.h"
 #include "Lib/Strings.h"
+#include "tests/support/ServerProcess.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -17,16 +18,6 @@
 #include <signal.h>
 
 namespace {
-
-bool IsAlive(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int end = text.lastIndexOf(')');
-    return end > 0 && text.size() > end + 2 && text[end + 2] != 'Z';
-}
 
 class CFtpDocumentServer final : public CDocumentServer {
 public:

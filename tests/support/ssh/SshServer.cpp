@@ -37,17 +37,6 @@ gid_t ServerGid()
     return geteuid() == 0 ? kNobody : getegid();
 }
 
-/// Neither gone nor waiting to be reaped.
-bool IsAlive(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int end = text.lastIndexOf(')');
-    return end > 0 && text.size() > end + 2 && text[end + 2] != 'Z';
-}
-
 void GiveToServer(const QString& path)
 {
     if (geteuid() != 0)
