@@ -159,7 +159,9 @@ TEST_F(ConnectedSftpTest, ADownloadThatTheDiskCannotTakeFailsAndKeepsTheFileItWa
         EXPECT_TRUE(data.startsWith(partial));
         for (const char* name : {"old.bin", "new.bin"}) {
             const std::wstring local = W(LocalPath(folder + name));
-            EXPECT_TRUE(WasLogged(L"Can't write file " + local + L" Path: " + local + L" /big.bin", 1)) << DumpLines();
+            std::wstring line = L"Can't write file ";
+            line.append(local).append(L" Path: ").append(local).append(L" /big.bin");
+            EXPECT_TRUE(WasLogged(line, 1)) << DumpLines();
         }
         const std::vector<SLoggedLine> lines = LoggedLines();
         EXPECT_TRUE(std::none_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
