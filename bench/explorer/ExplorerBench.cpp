@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kSmall = 10000;
 constexpr int kLarge = 50000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 constexpr double kWaitSeconds = 120;
 const QSize kWindowSize(1000, 800);
 
