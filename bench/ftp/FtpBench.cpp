@@ -21,7 +21,7 @@
 namespace {
 
 constexpr qint64 kTransferBytes = qint64(256) << 20;
-constexpr int kTransferRounds = 5;
+constexpr int kTransferRounds = 9;
 constexpr int kParseRounds = 5;
 constexpr double kMaxExtraPeak = 16 << 20;
 
