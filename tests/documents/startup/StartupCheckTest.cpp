@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 /// The check that the component starts for the files of the last run, with those files given directly.
@@ -111,4 +113,76 @@ TEST_F(CStartupCheckTest, SwitchedOffNothingIsHeldOrChecked)
     QCoreApplication::processEvents();
     EXPECT_FALSE(unasked.HasShown());
     EXPECT_EQ(CHostApplication::Instance()->Documents().FindDocument(record.localPath), nullptr);
+}
+
+namespace {
+
+/// Bytes that no two offsets share in a row, so that a copy cut or changed anywhere tells.
+QByteArray Numbered(int size, char mark = '.')
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < size; ++line)
+        bytes += QByteArray::number(line).rightJustified(15, mark) + '\n';
+    bytes.truncate(size);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(CStartupCheckTest, ACopyThatDiffersOnlyPastItsFirstBlocksIsOffered)
+{
+    // The copies agree in their first three blocks of 4 KiB, the size in which a file is read, and differ in the
+    // fourth.
+    const QByteArray local = Numbered(20000);
+    QByteArray server = local;
+    server[15000] = '!';
+    ASSERT_TRUE(m_server->Write("long.txt", server));
+    const QB::SDK::OpenFileRecord record = LastRun("long.txt", local);
+    CDialogDriver no([](QDialog& dialog) { QTest::mouseClick(FindButton(dialog, "&No"), Qt::LeftButton); });
+    Check({record});
+    EXPECT_TRUE(no.HasShown());
+    EXPECT_EQ(ReadFile(ToQString(record.localPath)), local);
+    EXPECT_EQ(ReadFile(ToQString(record.localPath) + ".qbtest"), server);
+}
+
+TEST_F(CStartupCheckTest, AReplaceThatIsRefusedLeavesTheLocalCopy)
+{
+    ASSERT_TRUE(m_server->Write("page.txt", "server copy"));
+    const QB::SDK::OpenFileRecord record = LastRun("page.txt", "local copy");
+    const QString fetched = ToQString(record.localPath) + ".qbtest";
+    // While the question is open the fetched copy becomes a folder, which no rename puts in a file's place.
+    CDialogDriver yes([&](QDialog& dialog) {
+        EXPECT_EQ(ReadFile(fetched), "server copy");
+        EXPECT_TRUE(QFile::remove(fetched));
+        EXPECT_TRUE(WriteFile(fetched + "/inside.txt", "in a folder"));
+        QTest::mouseClick(FindButton(dialog, "&Yes"), Qt::LeftButton);
+    });
+    Check({record});
+    EXPECT_TRUE(yes.HasShown());
+    EXPECT_TRUE(QFileInfo(ToQString(record.localPath)).isFile());
+    EXPECT_EQ(ReadFile(ToQString(record.localPath)), "local copy");
+}
+
+/// A server that cuts every download after its first bytes, and the connection with it.
+class CStartupCheckCutTest : public CStartupCheckTest {
+protected:
+    std::unique_ptr<CFtpTestServer> MakeServer() override
+    {
+        SScriptedFaults faults;
+        faults.cutAfter = 3000;
+        return std::make_unique<CFtpTestServer>(EFtpServer::Scripted, Value::kStandard, faults);
+    }
+};
+
+TEST_F(CStartupCheckCutTest, ADownloadCutHalfWayAsksNothingAndLeavesTheLocalCopy)
+{
+    const QByteArray server = Numbered(40000, '-');
+    ASSERT_TRUE(m_server->Write("page.txt", server));
+    const QB::SDK::OpenFileRecord record = LastRun("page.txt", "local copy");
+    CDialogDriver unasked([](QDialog& dialog) { QTest::mouseClick(FindButton(dialog, "&No"), Qt::LeftButton); });
+    Check({record});
+    EXPECT_FALSE(unasked.HasShown());
+    EXPECT_EQ(ReadFile(ToQString(record.localPath)), "local copy");
+    // The server did send its first bytes: the check saw a download that began and was cut, not a missing file.
+    EXPECT_TRUE(m_server->ReceivedCommands().filter(QRegularExpression("^RETR ")).size() >= 1);
 }
