@@ -397,7 +397,7 @@ TEST_F(CViewsTest, TheTablesExpandIndicatorOpensTheFolder)
     const QRect rect = Table().visualItemRect(img);
     QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(Table().indentation() / 2, rect.center().y()));
-    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
+    ASSERT_TRUE(ServeEventsUntil([&] { return Table().GetShownFolder() == Node(L"/C/site/img"); }));
     EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
 }
 
@@ -412,4 +412,34 @@ TEST_F(CViewsTest, NewEntriesOfACollapsedFolderTakeTheirSortedPlaces)
     EXPECT_FALSE(RowOf(Tree(), L"/C/site")->isExpanded());
     EXPECT_EQ(Texts(Tree(), RowOf(Tree(), L"/C/site")),
               (QStringList{"css", "d", "img", "a.TXT", "b.txt", "b0.txt", "c.log"}));
+}
+
+TEST_F(CViewsTest, EveryWayOfOpeningAFolderInTheTableOpensIt)
+{
+    // Right, Plus and the arrow expand the row inside the widget's own key and mouse handling; Return and a double
+    // click are the view's.
+    const std::pair<const char*, std::function<void(QTreeWidgetItem*)>> ways[] = {
+        {"Right", [&](QTreeWidgetItem*) { Key(Table(), Qt::Key_Right); }},
+        {"Plus", [&](QTreeWidgetItem*) { Key(Table(), Qt::Key_Plus); }},
+        {"Return", [&](QTreeWidgetItem*) { Key(Table(), Qt::Key_Return); }},
+        {"double click", [&](QTreeWidgetItem* row) { DoubleClick(Table(), row); }},
+        {"arrow",
+         [&](QTreeWidgetItem* row) {
+             QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(Table().indentation() / 2, Table().visualItemRect(row).center().y()));
+         }},
+    };
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        ShowInTable(L"/C/site");
+        QTreeWidgetItem* img = RowOf(Table(), L"/C/site/img");
+        Click(Table(), img);
+        open(img);
+        ASSERT_TRUE(ServeEventsUntil([&] { return Table().GetShownFolder() == Node(L"/C/site/img"); }));
+        EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
+        // The table answers keys on its new rows.
+        Click(Table(), Table().topLevelItem(0));
+        Key(Table(), Qt::Key_Return);
+        EXPECT_TRUE(ServeEventsUntil([&] { return Table().GetShownFolder() == Node(L"/C/site"); }));
+    }
 }
