@@ -443,3 +443,42 @@ TEST_F(CViewsTest, EveryWayOfOpeningAFolderInTheTableOpensIt)
         EXPECT_TRUE(ServeEventsUntil([&] { return Table().GetShownFolder() == Node(L"/C/site"); }));
     }
 }
+
+TEST_F(CViewsTest, TabRenamesAsReturnDoesAndAnEmptiedNameIsTried)
+{
+    ShowInTable(L"/C/site");
+    std::wstring name = L"b.txt";
+    auto renameInPlace = [&](CExplTreeCtrl& view, const QString& typed, Qt::Key end) {
+        m_local->renamed.clear();
+        Click(view, RowOf(view, L"/C/site/" + name));
+        m_component->OnCommand(CmdRename);
+        QLineEdit* editor = OpenEditor(view);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, end);
+        WaitUntilClosed(editor);
+        // The editing has ended; no editor stands on another row.
+        EXPECT_EQ(OpenEditor(view), nullptr);
+        const std::vector<std::pair<std::wstring, std::wstring>> expected{{L"/C/site/" + name, ToWString(typed)}};
+        EXPECT_EQ(m_local->renamed, expected);
+    };
+    for (const bool inTable : {false, true}) {
+        Holder().SetFBView(inTable);
+        CExplTreeCtrl& view = inTable ? static_cast<CExplTreeCtrl&>(Table()) : Tree();
+        if (inTable)
+            Table().ShowFolder(Node(L"/C/site"));
+        for (const Qt::Key end : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const QString typed = QString(inTable ? "table-%1.txt" : "tree-%1.txt").arg(end);
+            SCOPED_TRACE(typed.toStdString());
+            renameInPlace(view, typed, end);
+            name = ToWString(typed);
+            ASSERT_NE(RowOf(view, L"/C/site/" + name), nullptr);
+            EXPECT_EQ(RowOf(view, L"/C/site/" + name)->text(0), typed);
+        }
+    }
+    // An emptied name reaches the file system, whose refusal tells the person.
+    SCOPED_TRACE("emptied");
+    renameInPlace(Table(), QString(), Qt::Key_Return);
+}
