@@ -7,12 +7,15 @@
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
+#include "SDK/DocumentManager.h"
 #include "SDK/Progress.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -78,6 +81,24 @@ private:
     std::function<void()> m_whileInStep;
 };
 
+/// A listing of the connection's folder, merged as one that the worker brings: the entries named, with the letters that
+/// the connection's listing gives.
+void MergeListing(CFSTreeItem* root, const std::vector<std::wstring>& names)
+{
+    CAbstractItems fresh;
+    for (const std::wstring& name : names)
+        fresh.push_back(new CFTPFSData(CFileData(name, L"/" + name, L"-rw-r--r--", 0, 8, {})));
+    for (QB::Explorer::CAbstractData* item : fresh)
+        for (QB::Explorer::ITreeItem* child : root->GetChildren())
+            if (child->GetName() == item->GetName())
+                static_cast<CFTPFSData*>(item)->SetPermissions(
+                    static_cast<CFTPFSData*>(static_cast<CFSTreeItem*>(child)->GetData())->GetFileData().permissions);
+    root->GetFSManager()->GetFS()->OnItemsRefresh(root->GetData(), fresh, 0);
+    for (QB::Explorer::CAbstractData* item : fresh)
+        if (!item->GetTreeItem())
+            item->Release();
+}
+
 void Type(const std::wstring& key, const QString& text)
 {
     auto* edit = qobject_cast<QLineEdit*>(Grid().EditorOf(key));
@@ -133,23 +154,6 @@ protected:
     qint64 LocalSize() const { return QFileInfo(m_local.filePath("slow.bin")).size(); }
     bool DownloadDone() const { return LocalSize() == kSlowFileSize && !HostProgress().IsRunning(); }
 
-    /// A listing of the connection's folder without page.html, merged as one that the worker brings.
-    void MergeListingWithoutPage()
-    {
-        CFSTreeItem* root = ConnectionRoot();
-        CAbstractItems fresh;
-        for (QB::Explorer::ITreeItem* child : root->GetChildren()) {
-            const CFileData record =
-                static_cast<CFTPFSData*>(static_cast<CFSTreeItem*>(child)->GetData())->GetFileData();
-            if (record.name != L"page.html")
-                fresh.push_back(new CFTPFSData(record));
-        }
-        root->GetFSManager()->GetFS()->OnItemsRefresh(root->GetData(), fresh, 0);
-        for (QB::Explorer::CAbstractData* item : fresh)
-            if (!item->GetTreeItem())
-                item->Release();
-    }
-
     CStuckWatch m_watch;
 };
 
@@ -197,7 +201,7 @@ TEST_F(BusyConnection, AnEntryThatAListingTookMeanwhileIsNotWrittenInto)
         StartSlowDownload();
         // While the edit waits, a listing takes the entry away and the grid comes to show another one.
         m_watch.Step(edit, [&] {
-            MergeListingWithoutPage();
+            MergeListing(ConnectionRoot(), {L"other.html", L"slow.bin"});
             ShowEntry(L"other.html");
         });
         ASSERT_EQ(Child(ConnectionRoot(), L"page.html"), nullptr);
@@ -213,4 +217,70 @@ TEST_F(BusyConnection, AnEntryThatAListingTookMeanwhileIsNotWrittenInto)
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(static_cast<CFTPFSData*>(other->GetData())->GetFileData().permissions, otherLetters);
     }
+}
+
+namespace {
+
+/// A connection whose server takes the connection and never greets, so that the worker's connect holds the client.
+class ConnectingConnection : public CConnectionTest {
+protected:
+    std::unique_ptr<CFtpTestServer> MakeServer() override { return nullptr; }
+
+    void SetUp() override
+    {
+        CConnectionTest::SetUp();
+        ASSERT_TRUE(m_silent.listen(QHostAddress::LocalHost));
+        CConnectionRecord record;
+        const std::pair<std::wstring, std::wstring> values[] = {
+            {Key::kConnectionName, L"Silent"},
+            {Key::kConnectionType, Value::kFtp},
+            {Key::kFtpType, Value::kStandard},
+            {Key::kHostName, L"127.0.0.1"},
+            {Key::kFullHostName, L"127.0.0.1"},
+            {Key::kPortNumber, std::to_wstring(m_silent.serverPort())},
+            {Key::kUserName, L"user"},
+            {Key::kPassword, L"secret"},
+            {Key::kRemoteFolder, L""},
+            {Key::kLocalFolder, m_local.path().toStdWString()},
+            {Key::kTransferType, Value::kBinary},
+            {Key::kPassiveMode, Value::kTrue},
+        };
+        for (const auto& [key, value] : values)
+            record.SetProperty(key, value);
+        StartComponent(record);
+    }
+
+    /// Ends the worker's connect: the server goes away.
+    void Silence()
+    {
+        while (QTcpSocket* socket = m_silent.nextPendingConnection())
+            socket->abort();
+        m_silent.close();
+    }
+
+    QTcpServer m_silent;
+    CStuckWatch m_watch;
+};
+
+} // namespace
+
+TEST_F(ConnectingConnection, AnOpeningWhileTheWorkerConnectsWaitsForNeitherNorOpensAGoneEntry)
+{
+    MergeListing(ConnectionRoot(), {L"page.html", L"other.html"});
+    CFSTreeItem* page = Child(ConnectionRoot(), L"page.html");
+    ASSERT_NE(page, nullptr);
+    ConnectionManager()->GetFS()->Connect();
+    ASSERT_TRUE(WaitFor([&] { return m_silent.hasPendingConnections(); }));
+
+    // While the opening would wait for the connect, a listing takes the entry away.
+    m_watch.Step([&] { page->Open(); },
+                 [&] {
+                     MergeListing(ConnectionRoot(), {L"other.html"});
+                     Silence();
+                 });
+    EXPECT_EQ(Child(ConnectionRoot(), L"page.html"), nullptr);
+    // The opening went into the queue, behind the connect; it finds no server and opens nothing.
+    ASSERT_TRUE(WaitFor([&] { return ConnectionRoot()->GetPendingCount() == 0; }));
+    EXPECT_TRUE(HostApplication().GetDocumentManager()->FindDocument(m_local.filePath("page.html").toStdWString()) ==
+                nullptr);
 }
