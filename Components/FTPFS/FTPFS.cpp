@@ -327,14 +327,30 @@ void CFTPFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
 
 void CFTPFS::OpenItems(CAbstractItems& items)
 {
+    // The direct connect tells the tree of the new state, which may merge listings: each item is known by its handle,
+    // and one that has gone or holds another entry by then is not opened.
+    std::vector<std::pair<CItemHandle, CAbstractData*>> entries;
     for (CAbstractData* item : items) {
+        FtpData(item);
+        entries.emplace_back(NotNull(item->GetTreeItem())->GetHandle(), item);
+    }
+    const auto stillThere = [](const CItemHandle& handle, CAbstractData* item) {
+        auto* node = dynamic_cast<CFSTreeItem*>(handle.Get());
+        return node && node->IsInTree() && node->GetData() == item;
+    };
+    for (const auto& [handle, item] : entries) {
+        if (!stillThere(handle, item))
+            continue;
         CFTPFSData& data = FtpData(item);
         if (IsRoot(item)) {
             Connect();
             continue;
         }
-        if (!m_client->IsConnected(1))
+        if (!m_client->IsConnected(1)) {
             ConnectDirect();
+            if (!stillThere(handle, item))
+                continue;
+        }
         if (item->IsFolder()) {
             GetFSManager()->GetExplorer()->ExpandITreeItem(item->GetTreeItem(), 0, 1);
             return;
@@ -555,6 +571,10 @@ int CFTPFS::IsConnected()
 
 int CFTPFS::ConnectDirect()
 {
+    // Held across the connect, so that the worker cannot take the client in between and make the connect wait for it.
+    const IInetClient::CReservation free = m_client->TryReserve();
+    if (!free)
+        return 0;
     CConnectionRecord record = *m_record;
     return m_client->Connect(&record);
 }

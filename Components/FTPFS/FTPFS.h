@@ -151,8 +151,14 @@ public:
     std::shared_future<int> FetchFile(const std::wstring& remotePath, const std::wstring& localPath);
     /// Any thread; never waits.
     int IsConnected();
-    /// Connects in the calling thread.
+    /// Connects in the calling thread, unless another thread holds the client: then it connects nothing and returns 0
+    /// at once, since the GUI thread does not wait for the worker. A queued command connects as it runs.
     int ConnectDirect();
+    /// Has the worker change the mode of the paths after the operation that it runs now, so that the window answers
+    /// meanwhile. Then, in the GUI thread, applied gets the first path's result, unless the item has left the tree or
+    /// the file system is being released by then. GUI thread.
+    void ChangeModeLater(QB::Explorer::CAbstractData* item, std::vector<std::wstring> paths, int mode, int transferType,
+                         std::function<void(CFTPFSData& entry, int changed)> applied);
     /// 2 for a binary transfer, 1 for an ASCII one, by the record's "Transfer Type". Any thread.
     int GetTransferType(const std::wstring& fileName);
     void OnFileDownloaded(QB::Explorer::CAbstractData* item, const std::wstring& localPath);
@@ -216,6 +222,7 @@ private:
     void DoDownloadList(const std::list<STransferItem>& items);
     void DoOpenFile(SFTPFSCommand& record);
     void DoCopyRemote(QB::Explorer::CAbstractData* targetFolder, QB::Explorer::CAbstractData* item);
+    void DoChangeMode(SFTPFSCommand& record);
 
     // The worker's state.
     std::unique_ptr<CFTPFSThread> m_thread;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <future>
 #include <list>
 #include <memory>
@@ -37,6 +38,7 @@ enum class EFTPFSCommand : int {
     CmdRenameConnection = 19,
     CmdInvokeObject = 20,
     CmdRefreshItemView = 21,
+    CmdChangeMode = 22,
 };
 
 /// One command of a connection's queue. The record owns what was made for it and a guard for each node that it names,
@@ -69,6 +71,8 @@ struct SFTPFSCommand {
     std::shared_ptr<void> hold;
     /// Learns whether a file transfer succeeded; a command that never ran breaks the promise.
     std::shared_ptr<std::promise<int>> result;
+    /// Takes the outcome of a permission change in the GUI thread, while the guarded entry is still in the tree.
+    std::function<void(int)> applyInGui;
 
     SFTPFSCommand() = default;
     explicit SFTPFSCommand(EFTPFSCommand code) : command(code) {}

@@ -8,6 +8,7 @@
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Common/Formatting.h"
 #include "Explorer/Common/HostServices.h"
+#include "Explorer/Common/MessageBoxes.h"
 #include "Explorer/Common/Permissions.h"
 #include "Explorer/Common/PropertyListWriter.h"
 #include "Explorer/Model/FSManager.h"
@@ -298,10 +299,44 @@ int CFTPFS::SetProperty(CAbstractData* item, const std::wstring& name, const std
         return 0;
     }
     const std::wstring path = GetFullPath(item);
-    m_client->ChangeMode(path, mode, GetTransferType(path));
-    data.SetPermissions(permissions);
-    if (CFSTreeItem* parent = item->GetTreeItem()->GetParentNode())
-        RefreshItems(parent->GetData(), 0);
-    OnItemPropertyChanged(item);
+    // The client's answer is not looked at: the listing of the parent shows what the server holds.
+    ChangeModeLater(item, {path}, mode, GetTransferType(path), [this, permissions](CFTPFSData& entry, int) {
+        entry.SetPermissions(permissions);
+        if (CFSTreeItem* parent = entry.GetTreeItem()->GetParentNode())
+            RefreshItems(parent->GetData(), 0);
+        OnItemPropertyChanged(&entry);
+    });
     return 1;
+}
+
+void CFTPFS::ChangeModeLater(CAbstractData* item, std::vector<std::wstring> paths, int mode, int transferType,
+                             std::function<void(CFTPFSData& entry, int changed)> applied)
+{
+    CFTPFSData& data = FtpData(item);
+    SFTPFSCommand record(EFTPFSCommand::CmdChangeMode);
+    record.first = &data;
+    record.paths = std::move(paths);
+    record.value = mode;
+    record.b = transferType;
+    record.Guard(&data);
+    CFSTreeItem* node = data.GetTreeItem();
+    record.applyInGui = [&data, node, applied = std::move(applied)](int changed) {
+        // The guard keeps the node readable, but a node that has left the tree, or holds another entry now, is not
+        // the one that was changed.
+        if (node && node->IsInTree() && node->GetData() == &data)
+            applied(data, changed);
+    };
+    Push(std::move(record));
+}
+
+void CFTPFS::DoChangeMode(SFTPFSCommand& record)
+{
+    int firstChanged = 0;
+    for (size_t index = 0; index < record.paths.size(); ++index) {
+        const int changed = m_client->ChangeMode(record.paths[index], record.value, record.b);
+        if (index == 0)
+            firstChanged = changed;
+    }
+    if (record.applyInGui)
+        InGui([&] { RunUserAction([&] { record.applyInGui(firstChanged); }); });
 }

@@ -88,6 +88,9 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
         case EFTPFSCommand::CmdCopyRemote:
             DoCopyRemote(record.first, record.second);
             break;
+        case EFTPFSCommand::CmdChangeMode:
+            DoChangeMode(record);
+            break;
         case EFTPFSCommand::CmdRefreshItemView:
             // The node comes from the record's own guard: the worker reads nothing of the data object.
             if (!record.guards.empty() && record.guards.front().Get())

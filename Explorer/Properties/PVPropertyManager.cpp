@@ -453,6 +453,13 @@ QB::Explorer::CAbstractData* CPVPropertyManager::ShownData() const
     return m_currentNode->GetData() == m_currentData ? m_currentData : nullptr;
 }
 
+bool CPVPropertyManager::StillShows(const SShown& shown) const
+{
+    // The old handle is null once its node has gone, even when a new node has taken the same address.
+    QB::Explorer::ITreeItem* node = shown.item.Get();
+    return shown.data && node && node == m_currentItem.Get() && ShownData() == shown.data;
+}
+
 IPreferenceVariable* CPVPropertyManager::Variable(const std::wstring& key) const
 {
     const auto found = m_variables.find(key);

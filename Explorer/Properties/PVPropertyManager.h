@@ -129,6 +129,14 @@ private:
                   CFTPFS* fileSystem);
     /// The item shown last, null when it has left the tree since.
     QB::Explorer::CAbstractData* ShownData() const;
+    /// What the grid shows, taken before a call that may run the event loop.
+    struct SShown {
+        CItemHandle item;
+        QB::Explorer::CAbstractData* data = nullptr;
+    };
+    SShown TakeShown() const { return {m_currentItem, ShownData()}; }
+    /// Whether the grid shows still the same item, and that item is still in the tree.
+    bool StillShows(const SShown& shown) const;
 
     static SLocalEntry LocalEntryOf(QB::Explorer::CAbstractData* data);
 

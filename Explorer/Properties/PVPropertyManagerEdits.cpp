@@ -117,10 +117,11 @@ void CPVPropertyManager::OnConnectionEdited(IPreferenceVariable& variable)
         if (CFSManager* manager = ParentManager())
             manager->GetFS()->Disconnect();
     } else if (key == L"ftp:local_folder") {
+        const SShown warned = TakeShown();
         if (!FileExists(text))
             ShowWarning(Localised("Default local folder is not exists") + "!");
-        // The warning ran the event loop.
-        if (!ShownData())
+        // The warning ran the event loop: the grid may show another connection now, whose record is not the one edited.
+        if (!StillShows(warned))
             return;
         StoreCleaned(variable, text, TrimmedLocalPath(text), Key::kLocalFolder);
     } else if (key == L"ftp:key") {
@@ -171,13 +172,14 @@ void CPVPropertyManager::StoreCleaned(IPreferenceVariable& variable, const std::
 
 void CPVPropertyManager::Refuse(const QString& warning)
 {
+    const SShown refused = TakeShown();
     if (!warning.isEmpty())
         ShowWarning(warning);
-    // The warning ran the event loop: the item may have gone meanwhile.
-    QB::Explorer::CAbstractData* data = ShownData();
-    CFSManager* manager = data ? ParentManager() : nullptr;
-    if (manager)
-        manager->OnItemPropertyChanged(data);
+    // The warning ran the event loop: the item may have gone meanwhile, or another may be shown with its own values.
+    if (!StillShows(refused))
+        return;
+    if (CFSManager* manager = ParentManager())
+        manager->OnItemPropertyChanged(refused.data);
 }
 
 CFSManager* CPVPropertyManager::ParentManager() const

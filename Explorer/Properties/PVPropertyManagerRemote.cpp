@@ -104,21 +104,18 @@ void CPVPropertyManager::ApplyMode(int mode, const std::wstring& permissions)
     }
 
     const std::vector<std::wstring> paths = PermissionTargets();
-    const bool isFolder = data->IsFolder() != 0;
-    bool first = true;
-    for (const std::wstring& path : paths) {
-        const int changed = m_currentClient->ChangeMode(path, modeArgument, transferType);
-        // A busy client lets the event loop run while it waits: the entry may be gone afterwards.
-        if (!ShownData())
-            return;
-        if (first && changed)
-            data->SetPermissions(permissions);
-        first = false;
-    }
-    if (paths.size() > 1 || (m_recursive && isFolder))
-        NotNull(fileSystem.GetFSManager()->GetRoot())->RefreshTree();
-    if (ShownData())
-        fileSystem.OnItemPropertyChanged(data);
+    const bool relistConnection = paths.size() > 1 || (m_recursive && data->IsFolder() != 0);
+    // The worker changes the mode once it is free, and the window answers meanwhile. What the grid shows by then may be
+    // another entry, so the outcome goes to the entry that was changed, not to the one shown.
+    CFTPFS* changedFS = &fileSystem;
+    fileSystem.ChangeModeLater(data, paths, modeArgument, transferType,
+                               [changedFS, permissions, relistConnection](CFTPFSData& entry, int changed) {
+                                   if (changed)
+                                       entry.SetPermissions(permissions);
+                                   if (relistConnection)
+                                       NotNull(changedFS->GetFSManager()->GetRoot())->RefreshTree();
+                                   changedFS->OnItemPropertyChanged(&entry);
+                               });
 }
 
 std::vector<std::wstring> CPVPropertyManager::PermissionTargets() const
@@ -141,7 +138,9 @@ std::vector<std::wstring> CPVPropertyManager::PermissionTargets() const
 
 void CPVPropertyManager::RefusePermission(const char* warning)
 {
+    const SShown refused = TakeShown();
     ShowWarning(QString(warning));
-    if (QB::Explorer::CAbstractData* data = ShownData())
-        m_currentFS->OnItemPropertyChanged(data);
+    // The warning ran the event loop; an entry that has gone, or is no longer shown, is left alone.
+    if (StillShows(refused))
+        m_currentFS->OnItemPropertyChanged(refused.data);
 }

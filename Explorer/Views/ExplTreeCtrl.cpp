@@ -438,6 +438,9 @@ bool CExplTreeCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
 
 void CExplTreeCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Tab and Backtab end the editing as Return does: an editor that moved on to the next row would rename nothing.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        hint = QAbstractItemDelegate::NoHint;
     QTreeWidget::closeEditor(editor, hint);
     m_rowUnderEdit = nullptr;
     m_editing = 0;
@@ -453,7 +456,8 @@ void CExplTreeCtrl::CommitRename()
         return;
     const std::wstring name = ToWString(newName);
     try {
-        if (!newName.isEmpty() && name != node->GetName())
+        // An emptied name is tried too: the file system refuses it, and says so.
+        if (name != node->GetName())
             node->Rename(name);
     } catch (...) {
         // A file system that refuses a name has told the user why.

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
 using QB::Explorer::ITreeItem;
 
@@ -69,6 +70,7 @@ ITreeItem* CFileBrowserTableCtrl::GetShownFolder() const
 
 void CFileBrowserTableCtrl::ShowFolder(ITreeItem* folder)
 {
+    ++m_shows;
     m_folder = MakeItemHandle(folder);
     ClearRows();
     if (isHidden()) {
@@ -217,14 +219,23 @@ void CFileBrowserTableCtrl::ExpandITreeItem(ITreeItem* item, int edit, int unuse
 
 void CFileBrowserTableCtrl::OnItemExpanded(QTreeWidgetItem* row)
 {
+    // Qt expands a row from inside its own handling of a key or a click, and goes on with that row and its current
+    // index afterwards: the rows are rebuilt once that handling has returned.
     CExplTreeCtrlItem* ours = Row(row);
     ITreeItem* node = ours ? ours->Node() : nullptr;
-    RunUserAction([&] { ShowFolder(node); });
+    const CItemHandle folder = MakeItemHandle(node);
+    QTimer::singleShot(0, this, [this, folder, showsRoots = !node, shows = m_shows] {
+        // A folder that has left the tree meanwhile is opened no more, nor is one that another showing has overtaken.
+        if (ITreeItem* shown = folder.Get(); (shown || showsRoots) && shows == m_shows)
+            RunUserAction([&] { ShowFolder(shown); });
+    });
 }
 
 void CFileBrowserTableCtrl::ExpandRow(QTreeWidgetItem* row)
 {
-    OnItemExpanded(row);
+    CExplTreeCtrlItem* ours = Row(row);
+    ITreeItem* node = ours ? ours->Node() : nullptr;
+    RunUserAction([&] { ShowFolder(node); });
 }
 
 void CFileBrowserTableCtrl::mouseDoubleClickEvent(QMouseEvent* event)

@@ -52,4 +52,6 @@ private:
     CItemHandle m_folder;
     int m_filling = 0;
     bool m_fillPending = false;
+    /// Counts the folders shown, so that an opening that waited for the event loop knows whether it was overtaken.
+    unsigned m_shows = 0;
 };

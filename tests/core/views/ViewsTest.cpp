@@ -397,7 +397,7 @@ TEST_F(CViewsTest, TheTablesExpandIndicatorOpensTheFolder)
     const QRect rect = Table().visualItemRect(img);
     QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(Table().indentation() / 2, rect.center().y()));
-    EXPECT_EQ(Table().GetShownFolder(), Node(L"/C/site/img"));
+    ASSERT_TRUE(ServeEventsUntil([&] { return Table().GetShownFolder() == Node(L"/C/site/img"); }));
     EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
 }
 
@@ -412,4 +412,73 @@ TEST_F(CViewsTest, NewEntriesOfACollapsedFolderTakeTheirSortedPlaces)
     EXPECT_FALSE(RowOf(Tree(), L"/C/site")->isExpanded());
     EXPECT_EQ(Texts(Tree(), RowOf(Tree(), L"/C/site")),
               (QStringList{"css", "d", "img", "a.TXT", "b.txt", "b0.txt", "c.log"}));
+}
+
+TEST_F(CViewsTest, EveryWayOfOpeningAFolderInTheTableOpensIt)
+{
+    // Right, Plus and the arrow expand the row inside the widget's own key and mouse handling; Return and a double
+    // click are the view's.
+    const std::pair<const char*, std::function<void(QTreeWidgetItem*)>> ways[] = {
+        {"Right", [&](QTreeWidgetItem*) { Key(Table(), Qt::Key_Right); }},
+        {"Plus", [&](QTreeWidgetItem*) { Key(Table(), Qt::Key_Plus); }},
+        {"Return", [&](QTreeWidgetItem*) { Key(Table(), Qt::Key_Return); }},
+        {"double click", [&](QTreeWidgetItem* row) { DoubleClick(Table(), row); }},
+        {"arrow",
+         [&](QTreeWidgetItem* row) {
+             QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(Table().indentation() / 2, Table().visualItemRect(row).center().y()));
+         }},
+    };
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        ShowInTable(L"/C/site");
+        QTreeWidgetItem* img = RowOf(Table(), L"/C/site/img");
+        Click(Table(), img);
+        open(img);
+        ASSERT_TRUE(ServeEventsUntil([&] { return Table().GetShownFolder() == Node(L"/C/site/img"); }));
+        EXPECT_EQ(Texts(Table()), (QStringList{"[..]", "logo.png"}));
+        // The table answers keys on its new rows.
+        Click(Table(), Table().topLevelItem(0));
+        Key(Table(), Qt::Key_Return);
+        EXPECT_TRUE(ServeEventsUntil([&] { return Table().GetShownFolder() == Node(L"/C/site"); }));
+    }
+}
+
+TEST_F(CViewsTest, TabRenamesAsReturnDoesAndAnEmptiedNameIsTried)
+{
+    ShowInTable(L"/C/site");
+    std::wstring name = L"b.txt";
+    auto renameInPlace = [&](CExplTreeCtrl& view, const QString& typed, Qt::Key end) {
+        m_local->renamed.clear();
+        Click(view, RowOf(view, L"/C/site/" + name));
+        m_component->OnCommand(CmdRename);
+        QLineEdit* editor = OpenEditor(view);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, end);
+        WaitUntilClosed(editor);
+        // The editing has ended; no editor stands on another row.
+        EXPECT_EQ(OpenEditor(view), nullptr);
+        const std::vector<std::pair<std::wstring, std::wstring>> expected{{L"/C/site/" + name, ToWString(typed)}};
+        EXPECT_EQ(m_local->renamed, expected);
+    };
+    for (const bool inTable : {false, true}) {
+        Holder().SetFBView(inTable);
+        CExplTreeCtrl& view = inTable ? static_cast<CExplTreeCtrl&>(Table()) : Tree();
+        if (inTable)
+            Table().ShowFolder(Node(L"/C/site"));
+        for (const Qt::Key end : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const QString typed = QString(inTable ? "table-%1.txt" : "tree-%1.txt").arg(end);
+            SCOPED_TRACE(typed.toStdString());
+            renameInPlace(view, typed, end);
+            name = ToWString(typed);
+            ASSERT_NE(RowOf(view, L"/C/site/" + name), nullptr);
+            EXPECT_EQ(RowOf(view, L"/C/site/" + name)->text(0), typed);
+        }
+    }
+    // An emptied name reaches the file system, whose refusal tells the person.
+    SCOPED_TRACE("emptied");
+    renameInPlace(Table(), QString(), Qt::Key_Return);
 }

@@ -216,3 +216,40 @@ TEST_F(ConnectionEdits, ANameThatAnotherConnectionHasIsRefusedOnceAndNotSaved)
     EXPECT_TRUE(WaitFor([&] { return Shown(L"ftp:con_name") == L"first"; }));
     EXPECT_EQ(Stored(Key::kConnectionName), storedBefore);
 }
+
+TEST_F(ConnectionEdits, AnEditWhoseWarningOutlastedItsConnectionInTheGridStoresNothing)
+{
+    StopComponent();
+    CConnectionRecord first = m_server->Record();
+    first.SetProperty(Key::kConnectionName, L"first");
+    first.SetProperty(Key::kLocalFolder, m_local.path().toStdWString());
+    CConnectionRecord second = first;
+    second.SetProperty(Key::kConnectionName, L"second");
+    StartComponent({first, second});
+    CFSTreeItem* root = ConnectionRoot(L"first");
+    ASSERT_NE(root, nullptr);
+    Component().GetFBView()->SelectItem(root, 0);
+    root->ShowProperties();
+
+    // While the warning about the missing folder is open, the person has the grid show the other connection.
+    CDialogDriver driver([&](QDialog& dialog) {
+        CFSTreeItem* other = ConnectionRoot(L"second");
+        Component().GetFBView()->SelectItem(other, 0);
+        other->ShowProperties();
+        QTest::mouseClick(dynamic_cast<QMessageBox&>(dialog).button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    QLineEdit* edit = Editor(L"ftp:local_folder");
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, m_local.path() + "/not/there");
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    ASSERT_TRUE(driver.HasShown());
+    EXPECT_EQ(Shown(L"ftp:con_name"), L"second");
+    EXPECT_EQ(ConnectionManager(L"second")->GetConnection()->GetProperty(Key::kLocalFolder),
+              m_local.path().toStdWString());
+    EXPECT_EQ(Shown(L"ftp:local_folder"), m_local.path().toStdWString());
+    EXPECT_EQ(ConnectionManager(L"first")->GetConnection()->GetProperty(Key::kLocalFolder),
+              m_local.path().toStdWString());
+}

@@ -256,6 +256,12 @@ TEST_F(RemoteList, PermissionEditsOfTheListChangeTheModeOnTheServer)
         CFSTreeItem* file = Child(ConnectionRoot(), L"a&b.txt");
         ASSERT_NE(file, nullptr);
         file->SetProperty(row.row, row.value);
+        // The change runs in the worker, before the listing queued behind it.
+        ConnectionRoot()->RefreshItem();
+        ASSERT_TRUE(WaitFor([&] {
+            CFSTreeItem* entry = Child(ConnectionRoot(), L"a&b.txt");
+            return ConnectionRoot()->GetPendingCount() == 0 && entry && entry->GetPendingCount() == 0;
+        }));
         EXPECT_EQ(DiskMode("a&b.txt"), row.mode);
         EXPECT_EQ(Permissions(L"a&b.txt"), row.shown);
     }
