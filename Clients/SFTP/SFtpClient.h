@@ -67,7 +67,8 @@ private:
     /// 1 when the entry exists; the path is joined to the home folder as it is. The last two are not used.
     int Exists(const std::wstring& path, int isFolder, int unused1 = 0, int unused2 = 0);
     /// Runs a command with its input closed, and gives what it wrote to its error output and its exit status. 1 when
-    /// the command ran to its end.
+    /// the command ran to its end, however long that took; 0 also when the person cancelled or the client was released
+    /// first.
     int ExecCommand(const std::wstring& command, std::wstring* output, int* exitStatus = nullptr);
 
     bool ConnectSocket();

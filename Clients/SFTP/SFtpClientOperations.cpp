@@ -4,7 +4,6 @@
 #include "Clients/SFTP/SshHandles.h"
 #include "Lib/Strings.h"
 
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -20,7 +19,6 @@ constexpr int kErrorStream = 1;
 constexpr int kOutputStream = 0;
 constexpr int kReadPiece = 1024;
 /// How long a remote command may take, and how often its wait looks whether the client is abandoned.
-constexpr qint64 kCommandTimeoutMs = 60 * 1000;
 constexpr int kCommandPollMs = 500;
 
 /// One argument for a POSIX shell, whatever it holds.
@@ -213,10 +211,22 @@ bool CSFtpClient::SetMode(const std::wstring& path, int mode)
         const std::wstring command = std::wstring(L"chmod ") + (recursive ? L"-R " : L"") + IntToWString(plainMode) +
                                      L' ' + ShellQuoted(resolved);
 
+        if (IsStopped())
+            return false;
         std::wstring errors;
         int exitStatus = 0;
+        // A recursive change of a large tree can take minutes: the display offers the Cancel that ends the wait.
+        const bool ownProgress = !Gui().IsProgressRunning();
+        if (ownProgress)
+            Gui().StartProgress(resolved, 0, 1);
+        const auto endProgress = qScopeGuard([&] {
+            if (ownProgress)
+                Gui().EndProgress();
+        });
         if (!ExecCommand(command, &errors, &exitStatus)) {
-            LogFailure(L"Chmod error", resolved);
+            // A cancelled wait has no result to tell: the command may still finish on the server.
+            if (!IsStopped())
+                LogFailure(L"Chmod error", resolved);
             return false;
         }
         TrimRight(errors, L"\r\n");
@@ -250,9 +260,9 @@ int CSFtpClient::ExecCommand(const std::wstring& command, std::wstring* output, 
 
     std::string errors;
     char piece[kReadPiece];
-    const QDeadlineTimer deadline(kCommandTimeoutMs);
+    // The command reports nothing until it ends, however long it works; only the person or the release end the wait.
     for (;;) {
-        if (IsAbandoned() || deadline.hasExpired())
+        if (IsStopped())
             return 0;
         const int available = ssh_channel_poll_timeout(channel.get(), kCommandPollMs, kErrorStream);
         if (available == SSH_EOF)

@@ -265,20 +265,28 @@ void CFTPFS::RenameItem(CAbstractData* item, const std::wstring& typedName)
 
 void CFTPFS::DeleteItems(CAbstractItems& items)
 {
-    CAbstractItems roots;
-    CAbstractItems entries;
+    // The questions run the event loop. Guarded from the start, an item that a listing merged meanwhile drops is parked
+    // rather than released, and one that has left the tree by then is deleted no more.
+    std::vector<CItemGuard> keep;
     for (CAbstractData* item : items) {
         ValidateItem(item);
-        if (!IsRoot(item)) {
-            entries.push_back(item);
+        keep.emplace_back(item);
+    }
+    const auto inTree = [](CAbstractData* item) { return item->GetTreeItem() && item->GetTreeItem()->IsInTree(); };
+    CAbstractItems roots;
+    for (CAbstractData* item : items) {
+        if (!IsRoot(item) || !inTree(item))
             continue;
-        }
         roots.push_back(item);
-        // The guard keeps the item readable after the question, which runs the event loop.
-        const CItemGuard keep(item);
         if (!AskYesNo("Warning", Localised("Do you really want to delete a connection?")))
             return;
     }
+    CAbstractItems entries;
+    for (CAbstractData* item : items)
+        if (!IsRoot(item) && inTree(item))
+            entries.push_back(item);
+    roots.erase(std::remove_if(roots.begin(), roots.end(), [&](CAbstractData* root) { return !inTree(root); }),
+                roots.end());
     if (!entries.empty()) {
         SFTPFSCommand record(EFTPFSCommand::CmdDeleteItems);
         for (CAbstractData* item : entries)
@@ -286,6 +294,8 @@ void CFTPFS::DeleteItems(CAbstractItems& items)
         record.items = std::move(entries);
         Push(std::move(record));
     }
+    // A connection goes with its node, which no guard may hold up.
+    keep.clear();
     OnItemsDeleted(roots);
 }
 

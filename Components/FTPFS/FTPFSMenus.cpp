@@ -19,6 +19,7 @@
 #include "SDK/Application.h"
 #include "SDK/MainFrame.h"
 #include "SDK/Menu.h"
+#include "SDK/Progress.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -331,6 +332,8 @@ void CFTPFS::ChangeModeLater(CAbstractData* item, std::vector<std::wstring> path
 
 void CFTPFS::DoChangeMode(SFTPFSCommand& record)
 {
+    // The Cancel of a transfer that ran before, perhaps the very one that this change waited for, is not meant for it.
+    HostProgress().Reset();
     int firstChanged = 0;
     for (size_t index = 0; index < record.paths.size(); ++index) {
         const int changed = m_client->ChangeMode(record.paths[index], record.value, record.b);

@@ -1,8 +1,15 @@
 #include "tests/sftp/SftpFixture.h"
 
+#include "Explorer/Common/HostServices.h"
+#include "SDK/Progress.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <future>
 
 #include <sys/stat.h>
 
@@ -157,4 +164,66 @@ TEST_F(SftpTest, ChangeModeFailsOnAnAccountThatRunsNothingButSftp)
     EXPECT_EQ(ModeOf(m_server->PathOf("file.txt")), before);
     // The connection serves on.
     EXPECT_THAT(NamesIn(L"/"), Contains(L"file.txt"));
+}
+
+TEST_F(SftpTest, AChangeModeIsToldByItsEndHoweverLongAndOnlyCancelOrReleaseEndItsWait)
+{
+    CSshServer::SOptions options;
+    options.homeCommandsFirst = true;
+    StartServer(options);
+    Connect();
+    // The account's chmod works on a large tree: it begins, waits for the test's word, and then takes its time.
+    m_server->Write(".bin/chmod", "#!/bin/sh\n"
+                                  ": > \"$HOME/.started\"\n"
+                                  "while [ ! -e \"$HOME/.go\" ]; do sleep 0.05; done\n"
+                                  "sleep 2\n"
+                                  "exec /bin/chmod \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(m_server->PathOf(".bin/chmod"),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    m_server->Write("tree/a/b.txt", "b");
+    const auto changeInBackground = [&] {
+        QFile::remove(m_server->PathOf(".started"));
+        return std::async(std::launch::async, [&] { return m_client->ChangeMode(L"/tree", 10000 + 700, 0); });
+    };
+    const auto waitUntil = [](const std::function<bool()>& condition) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && !clock.hasExpired(30000))
+            QThread::msleep(10);
+        return condition();
+    };
+
+    for (const char* end : {"cancel", "release"}) {
+        SCOPED_TRACE(end);
+        const size_t linesBefore = LoggedLines().size();
+        std::future<int> changed = changeInBackground();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(m_server->PathOf(".started")); }));
+        // The wait shows the host's display, whose Cancel ends it.
+        EXPECT_TRUE(HostProgress().IsRunning());
+        if (QString(end) == "cancel")
+            SetStopRequested(true);
+        else
+            m_client->Abandon();
+        ASSERT_TRUE(waitUntil([&] { return changed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(changed.get(), 0);
+        EXPECT_FALSE(HostProgress().IsRunning());
+        for (size_t index = linesBefore; index < LoggedLines().size(); ++index)
+            EXPECT_NE(LoggedLines()[index].level, 1)
+                << QString::fromStdWString(LoggedLines()[index].text).toStdString();
+        SetStopRequested(false);
+        if (QString(end) == "cancel")
+            continue;
+        // A released client is made again, as its file system would be.
+        m_client = std::make_unique<CSFtpClient>(&m_owner);
+        Connect();
+    }
+
+    // Let through, the command ends long after it began, and its end decides.
+    m_server->Write(".go", "");
+    std::future<int> changed = changeInBackground();
+    ASSERT_TRUE(waitUntil([&] { return changed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(changed.get(), 1);
+    EXPECT_EQ(ModeOf(m_server->PathOf("tree/a/b.txt")), 0700u);
+    EXPECT_TRUE(WasLogged(L"Recursive Chmod success: 700 /tree", 3));
+    EXPECT_FALSE(HostProgress().IsRunning());
 }

@@ -1,3 +1,4 @@
+#include "tests/core/questions/DialogDriver.h"
 #include "tests/properties/manager/GridRows.h"
 #include "tests/remote/connection/ConnectionFixture.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -283,4 +285,17 @@ TEST_F(ConnectingConnection, AnOpeningWhileTheWorkerConnectsWaitsForNeitherNorOp
     ASSERT_TRUE(WaitFor([&] { return ConnectionRoot()->GetPendingCount() == 0; }));
     EXPECT_TRUE(HostApplication().GetDocumentManager()->FindDocument(m_local.filePath("page.html").toStdWString()) ==
                 nullptr);
+}
+
+TEST_F(ConnectingConnection, ADeletionAskedAboutItsConnectionSparesAnEntryThatAListingTookMeanwhile)
+{
+    MergeListing(ConnectionRoot(), {L"page.html", L"other.html"});
+    CAbstractItems chosen{Child(ConnectionRoot(), L"page.html")->GetData(), ConnectionRoot()->GetData()};
+    CDialogDriver driver([&](QDialog& dialog) {
+        MergeListing(ConnectionRoot(), {L"other.html"});
+        QTest::mouseClick(dynamic_cast<QMessageBox&>(dialog).button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    ConnectionManager()->GetFS()->DeleteItems(chosen);
+    ASSERT_TRUE(driver.HasShown());
+    EXPECT_EQ(ConnectionRoot(L"Silent"), nullptr);
 }

@@ -162,6 +162,9 @@ bool CSshServer::Start()
     if (m_options.sftpOnly)
         arguments << "-o"
                   << "ForceCommand=internal-sftp";
+    if (m_options.homeCommandsFirst)
+        arguments << "-o"
+                  << "SetEnv=PATH=" + Home() + "/.bin:/usr/bin:/bin";
 
     const QString sshd = QString(kServersRoot) + "/usr/sbin/sshd";
     if (!QFileInfo(sshd).isExecutable())

@@ -18,6 +18,8 @@ public:
         bool passwordLogins = true;
         /// On: the account can run nothing but the SFTP server.
         bool sftpOnly = false;
+        /// On: the account's commands find the programs in the home folder's ".bin" before the system's.
+        bool homeCommandsFirst = false;
     };
 
     explicit CSshServer(SOptions options);
