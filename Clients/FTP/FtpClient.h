@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 class CTransferProgress;
 
@@ -88,6 +89,8 @@ private:
     bool m_quiet = false;
     /// Set while an operation asks whether a folder is there, to which a folder that cannot be entered is an answer.
     bool m_probing = false;
+    /// The folders of the last MLSD listing whose permissions do not let them be entered.
+    std::set<std::wstring> m_closedFolders;
     /// Whether the last listing failed because its folder could not be entered.
     bool m_folderRefused = false;
     /// The display of the file that is travelling, if any.

@@ -95,9 +95,10 @@ bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std
         const std::lock_guard<std::mutex> lock(listing.mutex);
         text = QString::fromUtf8(listing.data);
     }
+    m_closedFolders.clear();
     ParseListing(
         text, m_listingMode, path, out, [&](const std::wstring& line) { LogError(line, path); },
-        QDateTime::currentDateTime());
+        QDateTime::currentDateTime(), &m_closedFolders);
     return true;
 }
 
@@ -154,6 +155,7 @@ bool CFtpClient::KeepOutOfLinks(CFileDataArray& entries, const std::wstring& fol
     if (m_listingMode != EListingMode::Mlsd || !hasFolders)
         return true;
 
+    const std::set<std::wstring> closed = std::exchange(m_closedFolders, {});
     const std::string enter = ToEncoded8Bit(L"CWD " + folder, kUtf8);
     if (!TakeListing())
         return false;
@@ -178,10 +180,11 @@ bool CFtpClient::KeepOutOfLinks(CFileDataArray& entries, const std::wstring& fol
             folders.insert(entry.name);
     }
 
-    // What the long listing does not show as a folder is not known to be one, and is taken for a link.
+    // What the long listing does not show as a folder is not known to be one, and is taken for a link; so is what MLSD
+    // gives no right to enter.
     CFileDataArray checked;
     for (CFileData entry : entries) {
-        if (entry.isFolder && folders.count(entry.name) == 0)
+        if (entry.isFolder && (folders.count(entry.name) == 0 || closed.count(entry.name) != 0))
             entry.isFolder = 0;
         checked.Add(std::move(entry));
     }

@@ -261,7 +261,7 @@ bool IsNumberText(const QString& text)
     return true;
 }
 
-ELineKind ParseMlsdLine(const QString& line, CFileData& entry)
+ELineKind ParseMlsdLine(const QString& line, CFileData& entry, bool* isClosed)
 {
     // The name may hold blanks and ";", so it is all that follows the blank after the facts.
     const int blank = line.indexOf(' ');
@@ -310,6 +310,10 @@ ELineKind ParseMlsdLine(const QString& line, CFileData& entry)
     entry.isFolder = type == "dir";
     entry.size = ReadSize(size);
     entry.modified = ReadMlsdTime(modify);
+    // "e" is the right to enter a folder. ProFTPD, told to show links as what they point to, gives a link to a folder
+    // the rights of the link itself, which lack it.
+    if (isClosed)
+        *isClosed = entry.isFolder && hasPerm && !perm.contains('e');
     if (hasMode)
         entry.permissions = ModeToPermissions(unixMode.toInt(nullptr, 10), entry.isFolder, 10);
     else if (hasPerm)
@@ -370,20 +374,23 @@ ELineKind ParseUnixLine(const QString& line, CFileData& entry, const QDateTime& 
 
 void ParseListing(const QString& text, EListingMode mode, const std::wstring& folder,
                   QB::Explorer::IFilesDataArray& out, const std::function<void(const std::wstring&)>& reportLine,
-                  const QDateTime& now)
+                  const QDateTime& now, std::set<std::wstring>* closedFolders)
 {
     const std::wstring prefix = folder + L'/';
     const auto parseLine = [&](const QString& line) {
         CFileData entry;
         ELineKind kind;
+        bool isClosed = false;
         if (mode == EListingMode::Mlsd)
-            kind = ParseMlsdLine(line, entry);
+            kind = ParseMlsdLine(line, entry, &isClosed);
         else if (IsNumberText(line.left(1)))
             kind = ParseDosLine(line, entry);
         else
             kind = ParseUnixLine(line, entry, now);
 
         if (kind == ELineKind::Entry) {
+            if (isClosed && closedFolders)
+                closedFolders->insert(entry.name);
             entry.path = prefix + entry.name;
             out.Add(std::move(entry));
         } else if (kind == ELineKind::NotAnEntry && mode != EListingMode::Mlsd && !line.isEmpty()) {

@@ -55,12 +55,22 @@ void CollectFolders(const CFolderTree::SNode* node, const std::wstring& chosen, 
 
 } // namespace
 
-/// pyftpdlib lists a link to a folder as a folder in MLSD; ProFTPD lists it as a link there, and vsftpd, which has no
-/// MLSD, as a link in its long listing. On none of them may a walk enter a link.
-class FtpLinks : public testing::TestWithParam<EFtpServer> {
+struct SLinkServer {
+    const char* name;
+    EFtpServer kind;
+    /// ProFTPD's "ShowSymlinks off".
+    bool linksAsTargets;
+};
+
+/// pyftpdlib lists a link to a folder as a folder in MLSD, and as a link in its long listing; ProFTPD, told to show
+/// links as what they point to, lists it as a folder in both, with the rights of a file. ProFTPD as it comes lists it
+/// as a link, and vsftpd, which has no MLSD, as a link in its long listing. On none of them may a walk enter a link.
+class FtpLinks : public testing::TestWithParam<SLinkServer> {
 protected:
     void SetUp() override
     {
+        if (GetParam().linksAsTargets)
+            m_rig.Server().ShowLinksAsTargets();
         ASSERT_TRUE(m_rig.Open());
         MakeLinkedTree(m_rig.Server());
     }
@@ -77,17 +87,15 @@ protected:
         EXPECT_EQ(EntriesBelow(Server().DiskPath("victim")), QStringList{"keep.txt"});
     }
 
-    CFtpRig m_rig{GetParam(), Value::kStandard};
+    CFtpRig m_rig{GetParam().kind, Value::kStandard};
 };
 
-std::string ServerName(const testing::TestParamInfo<EFtpServer>& info)
-{
-    static const char* const kNames[] = {"Vsftpd", "Proftpd", "ProftpdImplicit", "Pyftpdlib"};
-    return kNames[static_cast<int>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Servers, FtpLinks,
-                         testing::Values(EFtpServer::Scripted, EFtpServer::Proftpd, EFtpServer::Vsftpd), ServerName);
+                         testing::Values(SLinkServer{"Pyftpdlib", EFtpServer::Scripted, false},
+                                         SLinkServer{"ProftpdLinksAsTargets", EFtpServer::Proftpd, true},
+                                         SLinkServer{"Proftpd", EFtpServer::Proftpd, false},
+                                         SLinkServer{"Vsftpd", EFtpServer::Vsftpd, false}),
+                         [](const testing::TestParamInfo<SLinkServer>& info) { return info.param.name; });
 
 TEST_P(FtpLinks, DeletingAFolderRemovesItsLinksAndNothingTheyPointTo)
 {

@@ -105,6 +105,23 @@ TEST(MlsdListing, DropsTheFolderItselfItsParentAndLinesWithoutType)
     EXPECT_EQ(entries[0].name, L"kept");
 }
 
+TEST(MlsdListing, NamesTheFoldersThatMayNotBeEntered)
+{
+    struct SList : QB::Explorer::IFilesDataArray {
+        void Clear() override {}
+        void Add(CFileData /*entry*/) override {}
+        int Size() const override { return 0; }
+    } list;
+    std::set<std::wstring> closed;
+    ParseListing(
+        "type=dir;perm=adfrw;UNIX.mode=0777; link\r\n"
+        "type=dir;perm=flcdmpe;UNIX.mode=0755; real\r\n"
+        "type=dir;UNIX.mode=0755; unsaid\r\n"
+        "type=file;perm=adfrw; file\r\n",
+        EListingMode::Mlsd, L"/www", list, [](const std::wstring&) {}, kNow, &closed);
+    EXPECT_THAT(closed, ElementsAre(L"link"));
+}
+
 class UnixLines : public testing::TestWithParam<SExpected> {};
 
 TEST_P(UnixLines, GiveTheirEntry)
