@@ -150,6 +150,8 @@ TEST_P(FtpLinks, WalksOfAFolderEndAndEnterNoLink)
     int batchAnswer = 0;
     const QString copy = m_rig.Local().Path("copy");
     Client().Transfer(copy.toStdWString(), chosen, 1, 1, 0, 0, &batchAnswer, 0);
+    for (const wchar_t* link : {L"/sib", L"/top", L"/real/sib"})
+        EXPECT_THAT(Client().Texts(QB::SDK::LevelError), testing::Contains(L"file not found  Path: " + chosen + link));
     EXPECT_EQ(m_rig.Local().Read("copy/a.txt"), "a");
     EXPECT_EQ(m_rig.Local().Read("copy/real/b.txt"), "b");
     for (const QString& entry : EntriesBelow(copy)) {
