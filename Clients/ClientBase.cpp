@@ -159,7 +159,7 @@ bool CClientBase::ConfirmRemoval(const std::wstring& path, bool isFolder, int& b
 std::optional<CFileDataArray> CClientBase::ListForWalk(const std::wstring& folder)
 {
     CFileDataArray listed;
-    if (!CanWork() || !ListFolder(listed, folder))
+    if (!CanWork() || !ListWalkedFolder(listed, folder))
         return std::nullopt;
 
     CFileDataArray entries;

@@ -103,6 +103,12 @@ private:
     virtual bool HasSession() const = 0;
 
     virtual bool ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) = 0;
+    /// The listing that a recursive listing and the folder tree go by: an entry that they may not enter is no folder
+    /// there.
+    virtual bool ListWalkedFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder)
+    {
+        return ListFolder(out, folder);
+    }
     /// Whether a recursive listing keeps out of this entry although it is listed as a folder.
     virtual bool IsLink(const CFileData& /*entry*/) const { return false; }
     virtual bool Rename(const std::wstring& oldPath, const std::wstring& newName) = 0;

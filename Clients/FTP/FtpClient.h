@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 class CTransferProgress;
 
@@ -27,6 +28,7 @@ private:
     bool HasSession() const override;
 
     bool ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) override;
+    bool ListWalkedFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) override;
     bool Rename(const std::wstring& oldPath, const std::wstring& newName) override;
     bool MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName) override;
     bool MakeEmptyFile(const std::wstring& path, bool makeUnique, std::wstring* outName) override;
@@ -56,6 +58,14 @@ private:
     SEntryInfo GetFolderInfo(const std::wstring& path);
     bool ListQuietly(CFileDataArray& out, const std::wstring& folder);
     bool ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path, const std::string& enter);
+    /// Waits until no other client of the process collects a listing, and marks it as this client's.
+    bool TakeListing();
+    void ReleaseListing();
+    /// Some servers list a link to a folder as a folder in MLSD, but as a link in their long listing: a folder of the
+    /// MLSD listing that the long listing does not show as a folder becomes a file here, so that no walk enters it.
+    bool KeepOutOfLinks(CFileDataArray& entries, const std::wstring& folder);
+    /// The folder's listing for a walk: quiet, and with the links of KeepOutOfLinks as files.
+    bool ListForWalkQuietly(CFileDataArray& out, const std::wstring& folder);
     /// Notes whether the request failed because the folder could not be entered.
     bool NoteRefusal(bool performed);
     bool EnterFolder(const std::string& folderCommand);
@@ -79,6 +89,8 @@ private:
     bool m_quiet = false;
     /// Set while an operation asks whether a folder is there, to which a folder that cannot be entered is an answer.
     bool m_probing = false;
+    /// The folders of the last MLSD listing whose permissions do not let them be entered.
+    std::set<std::wstring> m_closedFolders;
     /// Whether the last listing failed because its folder could not be entered.
     bool m_folderRefused = false;
     /// The display of the file that is travelling, if any.

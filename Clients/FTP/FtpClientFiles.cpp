@@ -159,8 +159,20 @@ bool CFtpClient::Remove(const std::wstring& path, bool isFolder)
     const std::wstring cleaned = CleanRemotePath(path);
     if (!IsSendable(cleaned, L"failed delete " + cleaned, {}))
         return false;
-    if (isFolder)
+    if (isFolder) {
+        // A server may list a link to a folder as a folder. Only the link is the person's to delete, and DELE removes
+        // a link or a file, never a folder; what refuses it is entered as a folder.
+        ResetHandle();
+        if (SendCommands({L"DELE " + cleaned}, true)) {
+            Log(L"Delete " + cleaned, LevelProgress);
+            return true;
+        }
+        if (m_handle->result != CURLE_QUOTE_ERROR) {
+            LogError(L"failed delete " + cleaned);
+            return false;
+        }
         return RemoveFolder(cleaned);
+    }
 
     Log(L"Delete " + cleaned, LevelProgress);
     ResetHandle();
@@ -174,7 +186,7 @@ bool CFtpClient::Remove(const std::wstring& path, bool isFolder)
 bool CFtpClient::RemoveFolder(const std::wstring& path)
 {
     CFileDataArray entries;
-    if (!ListQuietly(entries, path))
+    if (!ListForWalkQuietly(entries, path))
         return false;
     for (const CFileData& entry : entries) {
         if (IsAbandoned())
@@ -232,7 +244,7 @@ bool CFtpClient::SetMode(const std::wstring& path, int mode)
 
 bool CFtpClient::ListForDownload(CFileDataArray& out, const STransfer& folder)
 {
-    if (!ListQuietly(out, folder.remote))
+    if (!ListForWalkQuietly(out, folder.remote))
         return false;
     out.DirectoriesFirst();
     return true;

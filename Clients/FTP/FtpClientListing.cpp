@@ -6,7 +6,9 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
 #include <mutex>
+#include <set>
 
 using namespace QB::SDK;
 
@@ -62,28 +64,10 @@ bool CFtpClient::ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstri
 bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path,
                                    const std::string& enter)
 {
-    constexpr unsigned long kPauseMs = 50;
+    if (!TakeListing())
+        return false;
+    const auto release = qScopeGuard([&] { ReleaseListing(); });
     SSharedListing& listing = SharedListing();
-    for (;;) {
-        {
-            const std::lock_guard<std::mutex> lock(listing.mutex);
-            if (!listing.busy) {
-                listing.busy = true;
-                listing.data.clear();
-                break;
-            }
-        }
-        if (IsAbandoned())
-            return false;
-        QThread::msleep(kPauseMs);
-    }
-    m_handle->holdsListing = true;
-    const auto release = qScopeGuard([&] {
-        m_handle->holdsListing = false;
-        const std::lock_guard<std::mutex> lock(listing.mutex);
-        listing.data.clear();
-        listing.busy = false;
-    });
 
     const bool listed = CollectListing(enter, "MLSD");
     if (listed)
@@ -111,9 +95,100 @@ bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std
         const std::lock_guard<std::mutex> lock(listing.mutex);
         text = QString::fromUtf8(listing.data);
     }
+    m_closedFolders.clear();
     ParseListing(
         text, m_listingMode, path, out, [&](const std::wstring& line) { LogError(line, path); },
-        QDateTime::currentDateTime());
+        QDateTime::currentDateTime(), &m_closedFolders);
+    return true;
+}
+
+bool CFtpClient::TakeListing()
+{
+    constexpr unsigned long kPauseMs = 50;
+    SSharedListing& listing = SharedListing();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(listing.mutex);
+            if (!listing.busy) {
+                listing.busy = true;
+                listing.data.clear();
+                break;
+            }
+        }
+        if (IsAbandoned())
+            return false;
+        QThread::msleep(kPauseMs);
+    }
+    m_handle->holdsListing = true;
+    return true;
+}
+
+void CFtpClient::ReleaseListing()
+{
+    m_handle->holdsListing = false;
+    SSharedListing& listing = SharedListing();
+    const std::lock_guard<std::mutex> lock(listing.mutex);
+    listing.data.clear();
+    listing.busy = false;
+}
+
+bool CFtpClient::ListWalkedFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder)
+{
+    CFileDataArray entries;
+    if (!ListFolder(entries, folder) || !KeepOutOfLinks(entries, CleanRemotePath(folder)))
+        return false;
+    for (const CFileData& entry : entries)
+        out.Add(entry);
+    return true;
+}
+
+bool CFtpClient::ListForWalkQuietly(CFileDataArray& out, const std::wstring& folder)
+{
+    return ListQuietly(out, folder) && KeepOutOfLinks(out, CleanRemotePath(folder));
+}
+
+bool CFtpClient::KeepOutOfLinks(CFileDataArray& entries, const std::wstring& folder)
+{
+    // A long listing shows a link as a link already; so do the MLSD types of links, which are no folders.
+    const bool hasFolders =
+        std::any_of(entries.begin(), entries.end(), [](const CFileData& entry) { return entry.isFolder != 0; });
+    if (m_listingMode != EListingMode::Mlsd || !hasFolders)
+        return true;
+
+    const std::set<std::wstring> closed = std::exchange(m_closedFolders, {});
+    const std::string enter = ToEncoded8Bit(L"CWD " + folder, kUtf8);
+    if (!TakeListing())
+        return false;
+    QString text;
+    {
+        const auto release = qScopeGuard([&] { ReleaseListing(); });
+        // "-a" keeps the folders whose names begin with a dot, which some servers leave out otherwise.
+        if (!CollectListing(enter, "LIST -a")) {
+            LogError(LastError(), folder);
+            return false;
+        }
+        SSharedListing& listing = SharedListing();
+        const std::lock_guard<std::mutex> lock(listing.mutex);
+        text = QString::fromUtf8(listing.data);
+    }
+    CFileDataArray longListed;
+    ParseListing(
+        text, EListingMode::LongList, folder, longListed, [](const std::wstring&) {}, QDateTime::currentDateTime());
+    std::set<std::wstring> folders;
+    for (const CFileData& entry : longListed) {
+        if (entry.isFolder)
+            folders.insert(entry.name);
+    }
+
+    // What the long listing does not show as a folder is not known to be one, and is taken for a link; so is what MLSD
+    // gives no right to enter.
+    CFileDataArray checked;
+    for (CFileData entry : entries) {
+        if (entry.isFolder && (folders.count(entry.name) == 0 || closed.count(entry.name) != 0))
+            entry.isFolder = 0;
+        checked.Add(std::move(entry));
+    }
+    entries = std::move(checked);
     return true;
 }
 

@@ -126,6 +126,113 @@ QDateTime ReadUnixTime(const QString& month, const QString& day, const QString& 
     return time;
 }
 
+/// A word of a line: where it starts and where it ends.
+struct SWord {
+    int start;
+    int end;
+};
+
+/// The size and the date of a long-listing line, and where the date ends.
+struct SUnixDate {
+    QString size;
+    QString first;
+    QString second;
+    QString third;
+    bool numeric = false;
+    int end = 0;
+};
+
+bool IsDigits(const QString& text, int from, int count)
+{
+    if (from < 0 || count <= 0 || from + count > text.size())
+        return false;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+bool IsSizeWord(const QString& word)
+{
+    return IsDigits(word, 0, word.size());
+}
+
+/// Three letters, as a month is written; an unknown one still shapes a date, which is then not read.
+bool IsMonthWord(const QString& word)
+{
+    return word.size() == 3 && word[0].isLetter() && word[1].isLetter() && word[2].isLetter();
+}
+
+bool IsDayWord(const QString& word)
+{
+    return (word.size() == 1 || word.size() == 2) && IsDigits(word, 0, word.size());
+}
+
+/// A time of day, or four characters where a year stands.
+bool IsTimeOrYearWord(const QString& word)
+{
+    return word.contains(':') || word.size() == 4;
+}
+
+/// 2012-02-07, as some servers write the date.
+bool IsNumericDateWord(const QString& word)
+{
+    return word.size() == 10 && word[4] == '-' && word[7] == '-' && IsDigits(word, 0, 4) && IsDigits(word, 5, 2) &&
+           IsDigits(word, 8, 2);
+}
+
+bool IsClockWord(const QString& word)
+{
+    const int colon = word.indexOf(':');
+    return (colon == 1 || colon == 2) && word.size() == colon + 3 && IsDigits(word, 0, colon) &&
+           IsDigits(word, colon + 1, 2);
+}
+
+/// Finds, after the permissions, the first number that a date follows: a month, a day and a time or a year, or a
+/// numeric date and a time.
+bool FindUnixDate(const QString& line, SUnixDate& date)
+{
+    constexpr int kWordsOfADate = 4;
+    std::vector<SWord> words;
+    int position = 0;
+    const auto wordText = [&](size_t index) {
+        return line.mid(words[index].start, words[index].end - words[index].start);
+    };
+    // Words are split off only as far as the search needs them, so that a long name costs nothing more.
+    for (size_t first = 1;; ++first) {
+        while (words.size() < first + kWordsOfADate) {
+            const int start = SkipBlanks(line, position);
+            const int end = SkipWord(line, start);
+            if (end == start)
+                return false;
+            words.push_back({start, end});
+            position = end;
+        }
+        const QString size = wordText(first);
+        if (!IsSizeWord(size))
+            continue;
+        const QString one = wordText(first + 1);
+        const QString two = wordText(first + 2);
+        if (IsNumericDateWord(one) && IsClockWord(two)) {
+            date = {size, one, two, {}, true, words[first + 2].end};
+            return true;
+        }
+        const QString three = wordText(first + 3);
+        if (IsMonthWord(one) && IsDayWord(two) && IsTimeOrYearWord(three)) {
+            date = {size, one, two, three, false, words[first + 3].end};
+            return true;
+        }
+    }
+}
+
+QDateTime ReadNumericTime(const QString& day, const QString& clock)
+{
+    const int colon = clock.indexOf(':');
+    return MakeTime(ReadDigits(day, 0, 4), ReadDigits(day, 5, 2), ReadDigits(day, 8, 2), ReadDigits(clock, 0, colon),
+                    ReadDigits(clock, colon + 1, 2));
+}
+
 QDate ReadDosDate(const QString& text)
 {
     const QStringList parts = text.split('-');
@@ -133,7 +240,11 @@ QDate ReadDosDate(const QString& text)
         (parts[2].size() != 2 && parts[2].size() != 4))
         return {};
     const int year = ReadDigits(parts[2], 0, parts[2].size());
-    const int century = parts[2].size() == 2 && year >= 0 ? 2000 : 0;
+    // Two digits stand for 1970 to 2069, as the servers that write them mean them.
+    constexpr int kFirstYearOfTheCentury = 70;
+    int century = 0;
+    if (parts[2].size() == 2 && year >= 0)
+        century = year >= kFirstYearOfTheCentury ? 1900 : 2000;
     return MakeTime(century + year, ReadDigits(parts[0], 0, 2), ReadDigits(parts[1], 0, 2)).date();
 }
 
@@ -150,7 +261,7 @@ bool IsNumberText(const QString& text)
     return true;
 }
 
-ELineKind ParseMlsdLine(const QString& line, CFileData& entry)
+ELineKind ParseMlsdLine(const QString& line, CFileData& entry, bool* isClosed)
 {
     // The name may hold blanks and ";", so it is all that follows the blank after the facts.
     const int blank = line.indexOf(' ');
@@ -199,6 +310,10 @@ ELineKind ParseMlsdLine(const QString& line, CFileData& entry)
     entry.isFolder = type == "dir";
     entry.size = ReadSize(size);
     entry.modified = ReadMlsdTime(modify);
+    // "e" is the right to enter a folder. ProFTPD, told to show links as what they point to, gives a link to a folder
+    // the rights of the link itself, which lack it.
+    if (isClosed)
+        *isClosed = entry.isFolder && hasPerm && !perm.contains('e');
     if (hasMode)
         entry.permissions = ModeToPermissions(unixMode.toInt(nullptr, 10), entry.isFolder, 10);
     else if (hasPerm)
@@ -229,13 +344,14 @@ ELineKind ParseDosLine(const QString& line, CFileData& entry)
 
 ELineKind ParseUnixLine(const QString& line, CFileData& entry, const QDateTime& now)
 {
-    constexpr int kFields = 8;
-    int position = 0;
-    QStringList fields;
-    if (!TakeWords(line, position, kFields, fields))
+    // Servers differ in the columns before the size (no group, a group with a blank, a link count run into the
+    // permissions), so the size and the date are found by their shape, the first such run from the left.
+    SUnixDate date;
+    if (!FindUnixDate(line, date))
         return ELineKind::NotAnEntry;
-    QString name = line.mid(SkipBlanks(line, position));
-    if (name.isEmpty())
+    // The name begins after the one blank that follows the date: blanks of its own, leading ones too, are kept.
+    QString name = line.mid(date.end + 1);
+    if (date.end >= line.size() || name.isEmpty())
         return ELineKind::NotAnEntry;
 
     const bool isLink = line.startsWith('l');
@@ -250,27 +366,31 @@ ELineKind ParseUnixLine(const QString& line, CFileData& entry, const QDateTime& 
     entry.name = ToWString(name);
     entry.isFolder = line.startsWith('d');
     entry.permissions = ToWString(line.left(10));
-    entry.size = ReadSize(fields[4]);
-    entry.modified = ReadUnixTime(fields[5], fields[6], fields[7], now);
+    entry.size = ReadSize(date.size);
+    entry.modified = date.numeric ? ReadNumericTime(date.first, date.second)
+                                  : ReadUnixTime(date.first, date.second, date.third, now);
     return ELineKind::Entry;
 }
 
 void ParseListing(const QString& text, EListingMode mode, const std::wstring& folder,
                   QB::Explorer::IFilesDataArray& out, const std::function<void(const std::wstring&)>& reportLine,
-                  const QDateTime& now)
+                  const QDateTime& now, std::set<std::wstring>* closedFolders)
 {
     const std::wstring prefix = folder + L'/';
     const auto parseLine = [&](const QString& line) {
         CFileData entry;
         ELineKind kind;
+        bool isClosed = false;
         if (mode == EListingMode::Mlsd)
-            kind = ParseMlsdLine(line, entry);
+            kind = ParseMlsdLine(line, entry, &isClosed);
         else if (IsNumberText(line.left(1)))
             kind = ParseDosLine(line, entry);
         else
             kind = ParseUnixLine(line, entry, now);
 
         if (kind == ELineKind::Entry) {
+            if (isClosed && closedFolders)
+                closedFolders->insert(entry.name);
             entry.path = prefix + entry.name;
             out.Add(std::move(entry));
         } else if (kind == ELineKind::NotAnEntry && mode != EListingMode::Mlsd && !line.isEmpty()) {

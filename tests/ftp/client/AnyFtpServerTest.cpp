@@ -48,3 +48,23 @@ TEST_P(AnyFtpServer, PathsWithLineBreaksAreRefusedUnsent)
     for (const QString& command : dynamic_cast<CFtpTestServer&>(Server()).ReceivedCommands())
         EXPECT_FALSE(command.contains("DELE")) << command.toStdString();
 }
+
+TEST_P(AnyFtpServer, ANameWithLeadingBlanksIsAnEntryOfItsOwn)
+{
+    Server().Write("lead.txt", "plain");
+    Server().Write(" lead.txt", "one blank");
+    Server().Write("  lead.txt", "two blanks");
+    EXPECT_THAT(List(Server().RemoteRoot()), testing::IsSupersetOf({L"lead.txt", L" lead.txt", L"  lead.txt"}));
+
+    int batchAnswer = 0;
+    CFileDataArray entries;
+    ASSERT_EQ(Client().ListDir(&entries, Server().RemoteRoot()), 1);
+    for (const CFileData& entry : entries) {
+        if (entry.name == L" lead.txt") {
+            ASSERT_EQ(Client().DeleteEntry(entry.path, 0, 0, &batchAnswer), 1) << Dump();
+        }
+    }
+    EXPECT_FALSE(Server().Exists(" lead.txt"));
+    EXPECT_EQ(Server().Read("lead.txt"), "plain");
+    EXPECT_EQ(Server().Read("  lead.txt"), "two blanks");
+}

@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         SExpected{"type=file;size=5; size=99;type=dir;", L"size=99;type=dir;", 0, 5, L"----------", QDateTime()},
         SExpected{"Type=File;Size=3221225472;Modify=20230102030405.678;unix.MODE=644; big.iso", L"big.iso", 0, k3GiB,
                   L"-rw-r--r--", At(2023, 1, 2, 3, 4, 5)},
-        SExpected{"type=OS.unix=slink:/etc;size=4; etc", L"etc", 0, 4, L"----------", QDateTime()}));
+        SExpected{"type=OS.unix=slink:/etc;size=4; etc", L"etc", 0, 4, L"----------", QDateTime()},
+        // How ProFTPD and Pure-FTPd list a link to a folder: as a link, which is no folder.
+        SExpected{"modify=20261230123001;perm=adfrw;size=9;type=OS.unix=symlink;UNIX.mode=0777; sib", L"sib", 0, 9,
+                  L"-rwxrwxrwx", At(2026, 12, 30, 12, 30, 1)},
+        SExpected{"type=OS.unix=slink:../victim;size=9;modify=20261230123018;UNIX.mode=0777; sib", L"sib", 0, 9,
+                  L"-rwxrwxrwx", At(2026, 12, 30, 12, 30, 18)}));
 
 TEST(MlsdListing, DropsTheFolderItselfItsParentAndLinesWithoutType)
 {
@@ -98,6 +103,23 @@ TEST(MlsdListing, DropsTheFolderItselfItsParentAndLinesWithoutType)
     const std::vector<CFileData> entries = Parse(text, EListingMode::Mlsd);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, L"kept");
+}
+
+TEST(MlsdListing, NamesTheFoldersThatMayNotBeEntered)
+{
+    struct SList : QB::Explorer::IFilesDataArray {
+        void Clear() override {}
+        void Add(CFileData /*entry*/) override {}
+        int Size() const override { return 0; }
+    } list;
+    std::set<std::wstring> closed;
+    ParseListing(
+        "type=dir;perm=adfrw;UNIX.mode=0777; link\r\n"
+        "type=dir;perm=flcdmpe;UNIX.mode=0755; real\r\n"
+        "type=dir;UNIX.mode=0755; unsaid\r\n"
+        "type=file;perm=adfrw; file\r\n",
+        EListingMode::Mlsd, L"/www", list, [](const std::wstring&) {}, kNow, &closed);
+    EXPECT_THAT(closed, ElementsAre(L"link"));
 }
 
 class UnixLines : public testing::TestWithParam<SExpected> {};
@@ -129,6 +151,39 @@ INSTANTIATE_TEST_SUITE_P(
         SExpected{"-rw-r--r-- 1 o g 1 Foo 15 10:00 odd", L"odd", 0, 1, L"-rw-r--r--", QDateTime()},
         SExpected{"-rw-r--r-- 1 o g 1 Feb 30 10:00 odd", L"odd", 0, 1, L"-rw-r--r--", QDateTime()}));
 
+// Lines of servers whose columns are not the nine of ls: the size and the date are found by their shape.
+INSTANTIATE_TEST_SUITE_P(OtherColumns, UnixLines,
+                         testing::Values(
+                             // vsftpd: a name that begins with blanks keeps them.
+                             SExpected{"-rw-r--r--    1 1000     1000            5 Jan 15 10:00  lead.txt",
+                                       L" lead.txt", 0, 5, L"-rw-r--r--", At(2024, 1, 15, 10)},
+                             SExpected{"-rw-r--r--    1 1000     1000            5 Jan 15 10:00    three.txt",
+                                       L"   three.txt", 0, 5, L"-rw-r--r--", At(2024, 1, 15, 10)},
+                             // No group column, and a name with a dash between blanks.
+                             SExpected{"-rw-r--r-- 2 3 3447432 May 18  2009 Foo - Manual.pdf", L"Foo - Manual.pdf", 0,
+                                       3447432, L"-rw-r--r--", At(2009, 5, 18)},
+                             // A group whose name has a blank, as Windows domains have them.
+                             SExpected{"-rw-r--r--   1 user     Domain Users     1024 Mar 12  2009 %%%%%", L"%%%%%", 0,
+                                       1024, L"-rw-r--r--", At(2009, 3, 12)},
+                             SExpected{"drwxrwxrwx   1 owner    Domain Users        0 Feb  7 14:30 My Documents",
+                                       L"My Documents", 1, 0, L"drwxrwxrwx", At(2024, 2, 7, 14, 30)},
+                             // A link count run into the permissions.
+                             SExpected{"drwxr-xr-x1732 ftp ftp 4096 Apr 19  2012 vol", L"vol", 1, 4096, L"drwxr-xr-x",
+                                       At(2012, 4, 19)},
+                             SExpected{"lrwxrwxrwx1 ftp ftp 17 Apr 19  2012 current -> vol/1/current", L"current", 0,
+                                       17, L"lrwxrwxrwx", At(2012, 4, 19)},
+                             // A numeric date.
+                             SExpected{"-rw-r--r-- 1 user group 1536 2012-02-07 00:31 notes.txt", L"notes.txt", 0, 1536,
+                                       L"-rw-r--r--", At(2012, 2, 7, 0, 31)},
+                             SExpected{"drwxr-xr-x 2 user group 4096 2012-02-07 00:31  docs", L" docs", 1, 4096,
+                                       L"drwxr-xr-x", At(2012, 2, 7, 0, 31)},
+                             // The first size and date from the left count: a name may look like one.
+                             SExpected{"-rw-r--r-- 1 o g 10 Jan 15 10:00 5 Jan 15 10:00 x", L"5 Jan 15 10:00 x", 0, 10,
+                                       L"-rw-r--r--", At(2024, 1, 15, 10)},
+                             // pyftpdlib shows a link with l in its long listing, whatever its MLSD says.
+                             SExpected{"lrwxrwxrwx   1 root     root            9 Dec 30 12:29 sib -> ../victim",
+                                       L"sib", 0, 9, L"lrwxrwxrwx", At(2023, 12, 30, 12, 29)}));
+
 TEST(UnixListing, ReportsLinesThatAreNoEntryAndDropsTheDotEntries)
 {
     std::vector<std::wstring> reported;
@@ -136,11 +191,14 @@ TEST(UnixListing, ReportsLinesThatAreNoEntryAndDropsTheDotEntries)
                          "drwxr-xr-x 2 o g 4096 Jan 15 10:00 .\n"
                          "drwxr-xr-x 2 o g 4096 Jan 15 10:00 ..\n"
                          "index.html\n"
+                         "-rw-r--r-- 1 o g many Jan 15 10:00 sizeless\n"
+                         "drwxr-xr-x 2 o g 4096 Jan 15 10:00\n"
                          "-rw-r--r-- 1 o g 1 Jan 15 10:00 a";
     const std::vector<CFileData> entries = Parse(text, EListingMode::LongList, &reported);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, L"a");
-    EXPECT_THAT(reported, ElementsAre(L"total 24", L"index.html"));
+    EXPECT_THAT(reported, ElementsAre(L"total 24", L"index.html", L"-rw-r--r-- 1 o g many Jan 15 10:00 sizeless",
+                                      L"drwxr-xr-x 2 o g 4096 Jan 15 10:00"));
 }
 
 class DosLines : public testing::TestWithParam<SExpected> {};
@@ -150,18 +208,24 @@ TEST_P(DosLines, GiveTheirEntry)
     ExpectEntry(Parse(GetParam().line, EListingMode::LongList), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowsServers, DosLines,
-                         testing::Values(SExpected{"03-05-21  02:15PM       <DIR>          images", L"images", 1, 0,
-                                                   L"----------", At(2021, 3, 5)},
-                                         SExpected{"03-05-21  02:15PM                 2048 index.htm", L"index.htm", 0,
-                                                   2048, L"----------", At(2021, 3, 5)},
-                                         SExpected{"11-30-2023  09:00AM           3221225472 my big file.iso",
-                                                   L"my big file.iso", 0, k3GiB, L"----------", At(2023, 11, 30)},
-                                         SExpected{"13-45-x1  10:00AM  1 odd", L"odd", 0, 1, L"----------",
-                                                   QDateTime()},
-                                         // "<DIR>" counts only in its own column.
-                                         SExpected{"01-02-22  10:00AM                  100 notes <DIR> old.txt",
-                                                   L"notes <DIR> old.txt", 0, 100, L"----------", At(2022, 1, 2)}));
+INSTANTIATE_TEST_SUITE_P(
+    WindowsServers, DosLines,
+    testing::Values(
+        SExpected{"03-05-21  02:15PM       <DIR>          images", L"images", 1, 0, L"----------", At(2021, 3, 5)},
+        SExpected{"03-05-21  02:15PM                 2048 index.htm", L"index.htm", 0, 2048, L"----------",
+                  At(2021, 3, 5)},
+        SExpected{"11-30-2023  09:00AM           3221225472 my big file.iso", L"my big file.iso", 0, k3GiB,
+                  L"----------", At(2023, 11, 30)},
+        SExpected{"13-45-x1  10:00AM  1 odd", L"odd", 0, 1, L"----------", QDateTime()},
+        // Two-digit years run from 1970 to 2069.
+        SExpected{"01-06-99  10:00AM       <DIR>          old", L"old", 1, 0, L"----------", At(1999, 1, 6)},
+        SExpected{"01-06-80  10:00AM                    1 a", L"a", 0, 1, L"----------", At(1980, 1, 6)},
+        SExpected{"01-06-70  10:00AM                    1 a", L"a", 0, 1, L"----------", At(1970, 1, 6)},
+        SExpected{"01-06-69  10:00AM                    1 a", L"a", 0, 1, L"----------", At(2069, 1, 6)},
+        SExpected{"01-06-00  10:00AM                    1 a", L"a", 0, 1, L"----------", At(2000, 1, 6)},
+        // "<DIR>" counts only in its own column.
+        SExpected{"01-02-22  10:00AM                  100 notes <DIR> old.txt", L"notes <DIR> old.txt", 0, 100,
+                  L"----------", At(2022, 1, 2)}));
 
 TEST(DosListing, DropsTheDotEntries)
 {

@@ -276,6 +276,8 @@ bool CFtpTestServer::WriteProftpdConfig()
            << "TLSRSACertificateFile " << certificate << ".pem\nTLSRSACertificateKeyFile " << certificate << ".key\n"
            << "TLSOptions NoSessionReuseRequired" << (m_kind == EFtpServer::ProftpdImplicit ? " UseImplicitSSL" : "")
            << "\n";
+    if (m_linksAsTargets)
+        config << "ShowSymlinks off\n";
     config.flush();
     return WriteText(Place("proftpd.conf"), text);
 }

@@ -49,6 +49,8 @@ public:
 
     /// Starts the server and waits until it greets; false, with the reason in Error(), when it did not.
     bool Start();
+    /// ProFTPD only, before Start: lists a link as what it points to ("ShowSymlinks off"), in MLSD and LIST alike.
+    void ShowLinksAsTargets() { m_linksAsTargets = true; }
     QString Error() const { return m_error; }
 
     QString Name() const override;
@@ -86,4 +88,5 @@ private:
     int m_port = 0;
     CServerProcess m_process;
     QString m_error;
+    bool m_linksAsTargets = false;
 };
