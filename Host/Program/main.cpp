@@ -11,10 +11,16 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -54,6 +60,43 @@ void ChooseRuntimeFolder()
     qputenv("XDG_RUNTIME_DIR", folder);
 }
 
+// Present when the program runs with LeakSanitizer, which then looks for leaks once the program has ended.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime's own name
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
+
+/// The ids of the process's threads, in order.
+std::vector<long> ThreadIds()
+{
+    std::vector<long> ids;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ids.push_back(std::strtol(entry->d_name, nullptr, 10));
+        closedir(tasks);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+/// Qt ends its own threads (the X connection's reader, D-Bus's, the keyring's) only as the program ends, and a thread
+/// that Qt has waited for is still on its way out of the system for a moment. LeakSanitizer's check stops every thread
+/// and reads its stack; one whose stack goes meanwhile crashes the check ("Tracer caught signal 11"). Registered
+/// before those threads exist, this runs after they were ended and before the check, and lets them go first.
+void LetEndingThreadsGo()
+{
+    using namespace std::chrono_literals;
+    constexpr int kStillSamples = 5;
+    constexpr int kMostSamples = 200;
+    std::vector<long> seen = ThreadIds();
+    int still = 0;
+    for (int sample = 0; sample < kMostSamples && still < kStillSamples; ++sample) {
+        std::this_thread::sleep_for(10ms);
+        std::vector<long> now = ThreadIds();
+        still = now == seen ? still + 1 : 0;
+        seen = std::move(now);
+    }
+}
+
 int g_signalPipe[2] = {-1, -1};
 
 void OnTerminate(int)
@@ -86,6 +129,8 @@ void QuitOnTerminate(CComponentHost& components, QObject* owner)
 
 int main(int argc, char** argv)
 {
+    if (__lsan_do_leak_check)
+        std::atexit(LetEndingThreadsGo);
     ChooseRuntimeFolder();
     CHostApplication host(argc, argv, ReadOptions(argc, argv));
 

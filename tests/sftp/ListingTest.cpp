@@ -1,4 +1,5 @@
 #include "tests/sftp/SftpFixture.h"
+#include "tests/support/main/TestFiles.h"
 #include "tests/support/ssh/ScriptedSftpServer.h"
 
 #include <QDir>
@@ -221,4 +222,26 @@ TEST_F(ScriptedSftpTest, AnEntryThatTheServerSendsTwiceIsListedOnce)
     CFileDataArray listed;
     EXPECT_EQ(m_client->ListDirRecursive(&listed, L"/twice"), 1);
     EXPECT_EQ(listed.Size(), 3);
+}
+
+TEST_F(ScriptedSftpTest, ARenameOntoAnExistingEntryFailsWithItsLineWhereTheServerWouldReplaceIt)
+{
+    WriteRemote("replacing/old.txt", "old");
+    WriteRemote("replacing/kept.txt", "kept");
+    WriteRemote("replacing/folder/inside.txt", "inside");
+
+    for (const std::wstring target : {L"kept.txt", L"folder"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(m_client->RenameEntry(L"/replacing/old.txt", target), 0);
+        EXPECT_EQ(LoggedLines().back().level, 1);
+        EXPECT_EQ(LoggedLines().back().text.rfind(L"Already exists. ", 0), 0u) << LoggedLines().back().text;
+    }
+    const QString folder = m_scripted.Home() + "/replacing/";
+    EXPECT_EQ(ReadFile(folder + "kept.txt"), "kept");
+    EXPECT_EQ(ReadFile(folder + "folder/inside.txt"), "inside");
+    EXPECT_EQ(ReadFile(folder + "old.txt"), "old");
+
+    // The same server renames onto a free name.
+    EXPECT_EQ(m_client->RenameEntry(L"/replacing/old.txt", L"new.txt"), 1);
+    EXPECT_EQ(ReadFile(folder + "new.txt"), "old");
 }

@@ -43,7 +43,9 @@ inline bool IsAlive(qint64 pid)
 
 /// Whether the process itself holds the socket that listens at the port of 127.0.0.1. A port picked as free may be
 /// taken by another test's server before ours binds it, and that one answers with the same greeting; only the owner of
-/// the socket tells the two apart. A process whose descriptors cannot be read counts as the owner.
+/// the socket tells the two apart. A live process whose descriptors may not be read (another user's) counts as the
+/// owner; one that has ended, as a server does that could not bind the port, holds nothing, although its empty list of
+/// descriptors reads like another user's.
 inline bool ListensOn(qint64 pid, int port)
 {
     QFile table("/proc/net/tcp");
@@ -61,8 +63,6 @@ inline bool ListensOn(qint64 pid, int port)
         return false;
     const QString descriptors = "/proc/" + QString::number(pid) + "/fd";
     const QStringList entries = QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    if (entries.isEmpty())
-        return true;
     for (const QString& entry : entries) {
         char target[PATH_MAX];
         const ssize_t size =
@@ -70,5 +70,5 @@ inline bool ListensOn(qint64 pid, int port)
         if (size > 0 && QByteArray(target, static_cast<int>(size)) == socket)
             return true;
     }
-    return false;
+    return entries.isEmpty() && ::access(QFile::encodeName(descriptors).constData(), R_OK) != 0 && IsAlive(pid);
 }

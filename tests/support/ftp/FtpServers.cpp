@@ -321,7 +321,8 @@ bool CFtpTestServer::WaitUntilReady()
     // With implicit TLS the server says nothing before the handshake; that it takes the connection must do.
     const bool greets = m_kind != EFtpServer::ProftpdImplicit;
     while (!deadline.hasExpired()) {
-        if (m_process.state() != QProcess::Running) {
+        // Without an event loop here QProcess would not notice that the server has ended.
+        if (m_process.state() != QProcess::Running || !IsAlive(m_process.processId())) {
             m_error = "the server ended at once";
             return false;
         }

@@ -8,8 +8,9 @@
 
 /// A scripted SFTP server on 127.0.0.1 for the faults that OpenSSH makes on no one's demand: a folder whose name ends
 /// in "hostile" lists entries named "../escape", "a/b", "" and "." besides its own, and a folder whose name ends in
-/// "cut" fails on the second read of its listing (after 128 entries), and one whose name ends in "twice" lists its
-/// entries twice. Any user logs in with Password().
+/// "cut" fails on the second read of its listing (after 128 entries), one whose name ends in "twice" lists its
+/// entries twice, and a rename into a folder whose name ends in "replacing" replaces an entry of the new name. Any user
+/// logs in with Password().
 class CScriptedSftpServer {
 public:
     CScriptedSftpServer() = default;

@@ -4,11 +4,13 @@ Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD
 
 Serves ROOT as the account's home folder to any user with PASSWORD, on 127.0.0.1 and a free port, which it prints on
 its first line once it listens. A folder whose name ends in "hostile" lists, besides its real entries, entries whose
-names lead elsewhere; a folder whose name ends in "cut" fails on the second read of its listing; and one whose name ends
-in "twice" lists its entries twice, as OpenSSH does now and then on some file systems.
+names lead elsewhere; a folder whose name ends in "cut" fails on the second read of its listing; one whose name ends
+in "twice" lists its entries twice, as OpenSSH does now and then on some file systems; and a rename into a folder whose
+name ends in "replacing" replaces an entry that has the new name, as some servers do.
 """
 
 import asyncio
+import os
 import sys
 
 import asyncssh
@@ -43,6 +45,11 @@ class Sftp(asyncssh.SFTPServer):
         if path.rstrip(b'/').endswith(b'twice'):
             names = list(names) * 2
         return names
+
+    def rename(self, oldpath, newpath):
+        if os.path.dirname(newpath.rstrip(b'/')).endswith(b'replacing'):
+            return self.posix_rename(oldpath, newpath)
+        return super().rename(oldpath, newpath)
 
 
 handlers = sftp.SFTPServerHandler._packet_handlers
