@@ -15,6 +15,7 @@
 #include <thread>
 
 using testing::Contains;
+using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
@@ -102,10 +103,13 @@ TEST_P(FtpCancel, ThroughTheHostStopsTheTransferWithItsLine)
     EXPECT_EQ(result, 0);
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
                 Contains(download ? L"Download file was canceled by user" : L"Upload file was canceled by user"));
-    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
-    // No file takes the name of one that did not come whole, and the part that came goes.
     if (download) {
+        // No file takes the name of one that did not come whole, and the part that came goes.
+        EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
         EXPECT_EQ(QDir(rig.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    } else {
+        // The server's copy was written in place and is short now, which a note alone would not tell.
+        EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), ElementsAre(NotUploadedLine(remote)));
     }
 
     // Until the host's stop is reset, nothing further starts.
