@@ -24,7 +24,9 @@ std::atomic<int>& DefaultStallLimit()
 } // namespace
 
 CClientBase::CClientBase(IClientOwner* owner, STransferRules rules)
-    : m_owner(owner), m_rules(rules), m_gui(new CClientsGUI, &QObject::deleteLater),
+    : m_owner(owner),
+      m_rules(rules),
+      m_gui(new CClientsGUI, &QObject::deleteLater),
       m_stallLimitSeconds(DefaultStallLimit().load())
 {
 }

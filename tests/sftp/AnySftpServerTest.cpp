@@ -97,8 +97,8 @@ private:
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Servers, AnyScriptedServer,
-                         testing::Values(SScriptedCase{"Sftp", true,
-                                                       [] { return std::unique_ptr<CScriptedRig>(new CScriptedSftpRig); }}),
+                         testing::Values(SScriptedCase{
+                             "Sftp", true, [] { return std::unique_ptr<CScriptedRig>(new CScriptedSftpRig); }}),
                          ScriptedCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Servers, AnyServer,

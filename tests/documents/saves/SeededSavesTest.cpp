@@ -51,7 +51,8 @@ QByteArray Page(int number)
 {
     QByteArray page;
     for (int line = 0; line < 600; ++line)
-        page += "page " + QByteArray::number(number) + ", line " + QByteArray::number(line).rightJustified(60, '.') + '\n';
+        page +=
+            "page " + QByteArray::number(number) + ", line " + QByteArray::number(line).rightJustified(60, '.') + '\n';
     return page;
 }
 
@@ -120,8 +121,8 @@ TEST_P(CSeededSavesTest, EverySaveReachesItsPathWholeOrThePersonIsTold)
                      std::to_string(at));
 
         static const std::map<EDraw, EUploadFault> kFaults = {
-            {EDraw::Clean, EUploadFault::None},   {EDraw::Cut, EUploadFault::Cut},
-            {EDraw::Reset, EUploadFault::Reset},  {EDraw::Stall, EUploadFault::Stall},
+            {EDraw::Clean, EUploadFault::None},          {EDraw::Cut, EUploadFault::Cut},
+            {EDraw::Reset, EUploadFault::Reset},         {EDraw::Stall, EUploadFault::Stall},
             {EDraw::StallAfterAll, EUploadFault::Stall}, {EDraw::Cancel, EUploadFault::Stall}};
         ASSERT_TRUE(m_server->SetUploadFault(kFaults.at(draw), draw == EDraw::StallAfterAll ? size + 100 : at));
         const size_t linesBefore = pane.Lines().size();
@@ -143,12 +144,11 @@ TEST_P(CSeededSavesTest, EverySaveReachesItsPathWholeOrThePersonIsTold)
         if (stored != saved) {
             const std::wstring path = L"Path: /" + ToWString(name);
             const std::vector<SOutputLine> lines = pane.Lines();
-            const bool told = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
-                                          [&](const SOutputLine& line) {
-                                              return line.level == QB::SDK::LevelError &&
-                                                     line.text.rfind(L"Upload failed: ", 0) == 0 &&
-                                                     line.text.find(path) != std::wstring::npos;
-                                          });
+            const bool told = std::any_of(
+                lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [&](const SOutputLine& line) {
+                    return line.level == QB::SDK::LevelError && line.text.rfind(L"Upload failed: ", 0) == 0 &&
+                           line.text.find(path) != std::wstring::npos;
+                });
             std::string shown;
             for (auto line = lines.begin() + static_cast<std::ptrdiff_t>(linesBefore); line != lines.end(); ++line)
                 shown += std::to_string(line->level) + ' ' + ToQString(line->text).toStdString() + '\n';

@@ -160,9 +160,8 @@ QString CFtpTestServer::Folder() const
 
 std::wstring CFtpTestServer::RemoteRoot() const
 {
-    return m_kind == EFtpServer::Scripted || m_kind == EFtpServer::PureFtpd
-               ? L"/"
-               : ToWString(QDir(Folder()).canonicalPath());
+    return m_kind == EFtpServer::Scripted || m_kind == EFtpServer::PureFtpd ? L"/"
+                                                                            : ToWString(QDir(Folder()).canonicalPath());
 }
 
 std::wstring CFtpTestServer::User() const
@@ -339,13 +338,23 @@ QStringList CFtpTestServer::PureFtpdArguments() const
 {
     const QString certificate = CertificateFolder() + "/loopback";
     // Logins from the database alone, no anonymous one, no name look-ups; dot files listed and served.
-    return {"--bind",      "127.0.0.1," + QString::number(m_port),
-            "--login",     "puredb:" + Place("pure.pdb"),
-            "--noanonymous", "--chrooteveryone", "--dontresolve", "--displaydotfiles", "--allowdotfiles",
-            "--pidfile",   Place("pure.pid"),
-            "--altlog",    "clf:" + Place("transfers.log"),
-            "--tls",       "1",
-            "--certfile",  certificate + ".pem," + certificate + ".key"};
+    return {"--bind",
+            "127.0.0.1," + QString::number(m_port),
+            "--login",
+            "puredb:" + Place("pure.pdb"),
+            "--noanonymous",
+            "--chrooteveryone",
+            "--dontresolve",
+            "--displaydotfiles",
+            "--allowdotfiles",
+            "--pidfile",
+            Place("pure.pid"),
+            "--altlog",
+            "clf:" + Place("transfers.log"),
+            "--tls",
+            "1",
+            "--certfile",
+            certificate + ".pem," + certificate + ".key"};
 }
 
 QStringList CFtpTestServer::ScriptedArguments() const

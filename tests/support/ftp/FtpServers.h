@@ -25,7 +25,6 @@ enum class EFtpServer {
     PureFtpd,
 };
 
-
 /// What the scripted server does wrong. Only the scripted server knows them.
 struct SScriptedFaults {
     /// Answers MLSD as a command it does not know.
