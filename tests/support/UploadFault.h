@@ -13,7 +13,7 @@ enum class EUploadFault {
     /// Ends the connection.
     Reset,
     /// Reads and answers nothing more and closes nothing. A count of at least the file's size takes the whole upload
-    /// and then never answers.
+    /// and then never answers; one below 0 answers no SFTP open.
     Stall,
     /// FTP: takes the whole upload and holds its reply back until the client sends its next command.
     HoldReply,

@@ -100,8 +100,8 @@ TEST_P(AnyScriptedServer, AnUploadToAServerThatFallsSilentFailsAfterTheLimitAndT
     const QByteArray content = SampleBytes(kLargerThanBuffers, 3);
     const std::wstring local = Local().Write("big.bin", content);
 
-    // Silent in the middle of the data, and silent after all of it, where only the reply is still to come.
-    for (const qint64 stallAt : {qint64(100000), qint64(content.size())}) {
+    // Silent at the start, in the middle of the data, and after all of it, where only the reply is still to come.
+    for (const qint64 stallAt : {qint64(-1), qint64(100000), qint64(content.size())}) {
         SCOPED_TRACE(stallAt);
         ASSERT_TRUE(m_rig->SetUploadFault(EUploadFault::Stall, stallAt));
         const size_t doneBefore = DoneLines("big.bin");

@@ -12,7 +12,7 @@ of bytes, or nothing for no fault:
   cut N    acknowledges every write but keeps only the first N bytes, as a server does that loses the rest;
   reset N  ends the connection at once when a write goes past N bytes;
   stall N  answers no write that goes past N bytes, nor anything after it, and closes nothing; with N at least the
-           file's size, the close of the file is never answered.
+           file's size, the close of the file is never answered, and with N below 0, its open.
 """
 
 import asyncio
@@ -57,12 +57,13 @@ class Sftp(asyncssh.SFTPServer):
         super().__init__(chan, chroot=ROOT.encode())
         self.faults = {}
 
-    def open(self, path, pflags, attrs):
+    async def open(self, path, pflags, attrs):
+        fault = read_upload_fault() if pflags & sftp.FXF_WRITE else None
+        if fault and fault[0] == 'stall' and fault[1] < 0:
+            await stall()
         file_obj = super().open(path, pflags, attrs)
-        if pflags & sftp.FXF_WRITE:
-            fault = read_upload_fault()
-            if fault:
-                self.faults[id(file_obj)] = fault
+        if fault:
+            self.faults[id(file_obj)] = fault
         return file_obj
 
     async def write(self, file_obj, offset, data):
