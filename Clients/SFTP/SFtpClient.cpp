@@ -353,18 +353,20 @@ bool CSFtpClient::Settle(const std::function<bool()>& body)
     }
     m_watch.wake.notify_all();
     const bool done = body();
+    const bool lostInBody = m_connectionLost;
     bool outermost = false;
     {
         const std::lock_guard<std::mutex> guard(m_watch.mutex);
         outermost = --m_watch.depth == 0;
     }
+    // The watch may have ended the connection just after the body's last call had returned.
     WatchEnd();
     if (!m_connectionLost)
         return done;
     // The outer hook still holds the handles.
     if (outermost)
         Disconnect();
-    return false;
+    return done && !lostInBody;
 }
 
 void CSFtpClient::Watch()
