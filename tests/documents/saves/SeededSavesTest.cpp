@@ -10,6 +10,7 @@
 #include "Host/OutputPane.h"
 #include "Host/Progress.h"
 #include "Lib/Strings.h"
+#include "tests/support/ssh/ScriptedSftpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,9 +65,55 @@ unsigned SeedOfTheRun()
 
 } // namespace
 
-/// The scripted FTP server, whose uploads fail as each save draws it.
+/// The scripted SFTP server behind the calls that the document tests make.
+class CScriptedSftpDocuments final : public CDocumentServer {
+public:
+    explicit CScriptedSftpDocuments(CScriptedSftpServer& server) : m_server(server) {}
+
+    CConnectionRecord Record(const QString& mirror) const override
+    {
+        CConnectionRecord record;
+        record.SetProperty(Key::kConnectionName, Name());
+        record.SetProperty(Key::kConnectionType, Value::kSftp);
+        record.SetProperty(Key::kFullHostName, L"127.0.0.1");
+        record.SetProperty(Key::kHostName, L"127.0.0.1");
+        record.SetProperty(Key::kPortNumber, IntToWString(m_server.Port()));
+        record.SetProperty(Key::kUserName, L"anyone");
+        record.SetProperty(Key::kPassword, ToWString(CScriptedSftpServer::Password()));
+        record.SetProperty(Key::kRemoteFolder, L"");
+        record.SetProperty(Key::kTransferType, Value::kBinary);
+        record.SetProperty(Key::kFtpType, Value::kStandard);
+        record.SetProperty(Key::kPassiveMode, Value::kFalse);
+        record.SetProperty(Key::kLocalFolder, ToWString(mirror));
+        return record;
+    }
+    std::wstring Name() const override { return L"scripted"; }
+    QString DiskPath(const QString& relative) const override { return m_server.Home() + '/' + relative; }
+    QByteArray Read(const QString& relative) const override { return ReadFile(DiskPath(relative)); }
+    bool Write(const QString& relative, const QByteArray& data) const override
+    {
+        QFile file(DiskPath(relative));
+        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
+    }
+    size_t EndSessions() override { return 0; }
+
+private:
+    CScriptedSftpServer& m_server;
+};
+
+/// The scripted FTP or SFTP server, whose uploads fail as each save draws it.
 class CSeededSavesTest : public CDocumentServerTest {
 protected:
+    void SetUp() override
+    {
+        if (GetParam() != EDocumentServer::Sftp) {
+            CDocumentServerTest::SetUp();
+            return;
+        }
+        ASSERT_TRUE(m_local.isValid());
+        ASSERT_TRUE(m_scripted.Start()) << m_scripted.Error().toStdString();
+        m_remote = std::make_unique<CScriptedSftpDocuments>(m_scripted);
+    }
     std::unique_ptr<CFtpTestServer> MakeServer() override
     {
         return std::make_unique<CFtpTestServer>(
@@ -77,9 +124,16 @@ protected:
         CDocumentServerTest::TearDown();
         CClientBase::SetDefaultStallLimit(60);
     }
+    bool SetUploadFault(EUploadFault fault, qint64 bytes)
+    {
+        return m_server ? m_server->SetUploadFault(fault, bytes) : m_scripted.SetUploadFault(fault, bytes);
+    }
+
+    CScriptedSftpServer m_scripted;
 };
 
-INSTANTIATE_TEST_SUITE_P(Servers, CSeededSavesTest, testing::Values(EDocumentServer::Ftp, EDocumentServer::Ftps),
+INSTANTIATE_TEST_SUITE_P(Servers, CSeededSavesTest,
+                         testing::Values(EDocumentServer::Ftp, EDocumentServer::Ftps, EDocumentServer::Sftp),
                          DocumentServerName);
 
 // After each save, once its upload has ended, the server holds exactly the saved bytes at the document's path, or the
@@ -110,6 +164,8 @@ TEST_P(CSeededSavesTest, EverySaveReachesItsPathWholeOrThePersonIsTold)
     CProgress& progress = CHostApplication::Instance()->MainFrame().Progress();
     COutputPane& pane = CHostApplication::Instance()->MainFrame().OutputPane();
     const std::discrete_distribution<int> draws({40, 14, 14, 12, 8, 12});
+    int cancelsDrawn = 0;
+    int cancelsClicked = 0;
     for (int save = 0; save < kSaves; ++save) {
         const QString name = QString("page%1.txt").arg(std::uniform_int_distribution<int>(0, kDocuments - 1)(random));
         CTextDocument* document = documents[name];
@@ -124,19 +180,29 @@ TEST_P(CSeededSavesTest, EverySaveReachesItsPathWholeOrThePersonIsTold)
             {EDraw::Clean, EUploadFault::None},          {EDraw::Cut, EUploadFault::Cut},
             {EDraw::Reset, EUploadFault::Reset},         {EDraw::Stall, EUploadFault::Stall},
             {EDraw::StallAfterAll, EUploadFault::Stall}, {EDraw::Cancel, EUploadFault::Stall}};
-        ASSERT_TRUE(m_server->SetUploadFault(kFaults.at(draw), draw == EDraw::StallAfterAll ? size + 100 : at));
+        ASSERT_TRUE(SetUploadFault(kFaults.at(draw), draw == EDraw::StallAfterAll ? size + 100 : at));
         const size_t linesBefore = pane.Lines().size();
         TypeAndSave(document, QString("s%1;").arg(save));
         const QByteArray saved = ReadFile(document->Path());
         if (draw == EDraw::Cancel) {
             QPushButton* cancel = progress.CancelButton();
-            // As a person does: once the save's upload shows, and has stopped where the server fell silent.
-            ASSERT_TRUE(WaitFor([&] {
-                return !HostIsHeld() ||
-                       (m_remote->Read(name) == saved.left(at) && !progress.isHidden() && cancel->isEnabled());
-            }));
-            if (HostIsHeld())
+            // As a person does: once the save's upload shows.
+            const std::wstring started = L" to /" + ToWString(name) + L"  TIME - ";
+            const auto uploadShows = [&] {
+                const std::vector<SOutputLine> lines = pane.Lines();
+                return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                                   [&](const SOutputLine& line) {
+                                       return line.text.rfind(L"Starting upload of ", 0) == 0 &&
+                                              line.text.find(started) != std::wstring::npos;
+                                   }) &&
+                       !progress.isHidden() && cancel->isEnabled();
+            };
+            ASSERT_TRUE(WaitFor([&] { return !HostIsHeld() || uploadShows(); }));
+            ++cancelsDrawn;
+            if (HostIsHeld()) {
                 QTest::mouseClick(cancel, Qt::LeftButton);
+                ++cancelsClicked;
+            }
         }
         ASSERT_TRUE(WaitFor([] { return !HostIsHeld(); })) << "the upload did not end";
 
@@ -164,4 +230,6 @@ TEST_P(CSeededSavesTest, EverySaveReachesItsPathWholeOrThePersonIsTold)
         if (HasFailure())
             break;
     }
+    // A stalled upload waits for the limit, well after its progress shows.
+    EXPECT_TRUE(cancelsDrawn == 0 || cancelsClicked > 0) << cancelsClicked << " of " << cancelsDrawn << " clicked";
 }
