@@ -11,9 +11,29 @@
 using namespace QB::Explorer;
 using namespace QB::SDK;
 
-CClientBase::CClientBase(IClientOwner* owner, STransferRules rules)
-    : m_owner(owner), m_rules(rules), m_gui(new CClientsGUI, &QObject::deleteLater)
+namespace {
+
+constexpr int kStallLimitSeconds = 60;
+
+std::atomic<int>& DefaultStallLimit()
 {
+    static std::atomic<int> seconds{kStallLimitSeconds};
+    return seconds;
+}
+
+} // namespace
+
+CClientBase::CClientBase(IClientOwner* owner, STransferRules rules)
+    : m_owner(owner),
+      m_rules(rules),
+      m_gui(new CClientsGUI, &QObject::deleteLater),
+      m_stallLimitSeconds(DefaultStallLimit().load())
+{
+}
+
+void CClientBase::SetDefaultStallLimit(int seconds)
+{
+    DefaultStallLimit() = seconds;
 }
 
 int CClientBase::IsConnected(int /*unused*/)

@@ -38,6 +38,12 @@ public:
     CReservation TryReserve() final { return {m_lock, std::try_to_lock}; }
     void Abandon() final;
 
+    /// How long a network wait of an operation may go without progress before the operation fails: 60 s, unless a
+    /// test asks for less. Clients made afterwards take the default; any thread.
+    static void SetDefaultStallLimit(int seconds);
+    void SetStallLimit(int seconds) { m_stallLimitSeconds = seconds; }
+    int StallLimit() const { return m_stallLimitSeconds; }
+
 protected:
     /// Where the two clients' transfers differ in more than their steps.
     struct STransferRules {
@@ -95,6 +101,12 @@ protected:
     /// The path of a numbered copy: "/www/index(1).html", "/www/README(1)"; a folder's number goes at its end.
     static std::wstring CopyName(const std::wstring& path, bool isFolder, int number);
 
+    /// An upload counts as done only when the server says that it holds as many bytes at the path as were sent. Logs
+    /// what the server holds when it does not; a server that tells no sizes at all is noted once, and believed.
+    bool ConfirmUpload(const std::wstring& remote, qint64 sent);
+    /// For an upload that did not end as done: it writes in place, so the server's copy may have changed, or not.
+    void LogNotUploaded(const std::wstring& remote);
+
 private:
     /// Replaces the connection that there may be, and logs its start and its outcome.
     virtual bool OpenConnection(const CConnectionRecord& record) = 0;
@@ -126,6 +138,9 @@ private:
     /// The questions are settled. The size is the source's, as far as it is known.
     virtual bool DownloadFile(const STransfer& file, qint64 size) = 0;
     virtual bool UploadFile(const STransfer& file, qint64 size) = 0;
+    /// The size of a file as the listing of its folder gives it, for a server that tells none for the file alone;
+    /// below 0 when the listing tells none either.
+    virtual SEntryInfo GetListedInfo(const std::wstring& /*path*/) { return {EPresence::Present, -1}; }
 
     /// What has become of a transfer after its question.
     enum class EDecision { Write, Merge, Skip, Fail };
@@ -161,4 +176,7 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_inBatch{false};
     std::atomic<bool> m_abandoned{false};
+    std::atomic<int> m_stallLimitSeconds;
+    /// Set once the server has been found to tell no sizes.
+    bool m_toldNoSizes = false;
 };

@@ -188,3 +188,39 @@ std::optional<std::wstring> CClientBase::FindFreePath(const std::function<std::w
             return std::nullopt;
     }
 }
+
+bool CClientBase::ConfirmUpload(const std::wstring& remote, qint64 sent)
+{
+    // A data connection that ends early but cleanly looks like the end of the file to the server, which then stores
+    // what it got and confirms it; and some servers store a name other than the one asked for.
+    SEntryInfo stored = GetRemoteInfo(remote, false);
+    if (stored.presence == EPresence::Present && stored.size < 0)
+        stored = GetListedInfo(remote);
+    switch (stored.presence) {
+    case EPresence::Absent:
+        LogError(L"Upload failed: the server holds no file at this path", remote);
+        return false;
+    case EPresence::Unknown:
+        LogNotUploaded(remote);
+        return false;
+    case EPresence::Present:
+        break;
+    }
+    if (stored.size == sent)
+        return true;
+    if (stored.size >= 0) {
+        LogError(L"Upload failed: the server holds " + std::to_wstring(stored.size) + L" bytes instead of " +
+                     std::to_wstring(sent),
+                 remote);
+        return false;
+    }
+    if (!std::exchange(m_toldNoSizes, true))
+        Log(L"The server tells no sizes of its files, so what it holds after an upload is not checked",
+            QB::SDK::LevelNote);
+    return true;
+}
+
+void CClientBase::LogNotUploaded(const std::wstring& remote)
+{
+    LogError(L"Upload failed: the server's copy may be missing, short or as it was", remote);
+}

@@ -15,7 +15,7 @@ constexpr QFile::Permissions kRightsOfPresentUser = QFile::ReadUser | QFile::Wri
 
 CDownloadTarget::~CDownloadTarget()
 {
-    if (m_fileToReplace.isEmpty())
+    if (m_target.isEmpty())
         return;
     // Closing writes out what is buffered, which fails again on a full disk, and QFile removes nothing while it holds
     // an error.
@@ -26,25 +26,28 @@ CDownloadTarget::~CDownloadTarget()
 
 bool CDownloadTarget::Open(const std::wstring& path)
 {
-    const QFileInfo target(ToQString(path));
+    if (path.empty())
+        return false;
+    QFileInfo target(ToQString(path));
     // A link stays a link: the file that it points to is replaced.
-    if (target.isFile())
-        return target.isWritable() && OpenBeside(target.canonicalFilePath());
-    m_file.setFileName(target.filePath());
-    return !path.empty() && m_file.open(QIODevice::WriteOnly);
-}
-
-bool CDownloadTarget::OpenBeside(const QString& existing)
-{
+    if (target.isFile()) {
+        if (!target.isWritable())
+            return false;
+        target.setFile(target.canonicalFilePath());
+    } else if (target.exists()) {
+        return false;
+    }
     // Not made from the file's own name, which may be as long as a name can be.
     const QString name = '.' + QUuid::createUuid().toString(QUuid::Id128) + ".part";
-    m_file.setFileName(QFileInfo(existing).dir().filePath(name));
+    m_file.setFileName(target.dir().filePath(name));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    m_fileToReplace = existing;
-    // Fails on volumes without permissions, where there are none to keep.
-    m_file.setPermissions(QFile::permissions(existing) & ~kRightsOfPresentUser);
-    m_file.unsetError();
+    m_target = target.filePath();
+    if (target.exists()) {
+        // Fails on volumes without permissions, where there are none to keep.
+        m_file.setPermissions(QFile::permissions(m_target) & ~kRightsOfPresentUser);
+        m_file.unsetError();
+    }
     return true;
 }
 
@@ -52,10 +55,9 @@ bool CDownloadTarget::Commit()
 {
     const bool flushed = m_file.flush();
     m_file.close();
-    if (!flushed || m_file.error() != QFile::NoError)
+    if (!flushed || m_file.error() != QFile::NoError ||
+        !MoveOverFile(ToWString(m_file.fileName()), ToWString(m_target)))
         return false;
-    if (!m_fileToReplace.isEmpty() && !MoveOverFile(ToWString(m_file.fileName()), ToWString(m_fileToReplace)))
-        return false;
-    m_fileToReplace.clear();
+    m_target.clear();
     return true;
 }

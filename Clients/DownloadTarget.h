@@ -4,13 +4,15 @@
 
 #include <string>
 
-/// The local file of a download. A file that is there already stays as it is until Commit replaces it, and hands on
-/// its permissions. Where there was none, whatever has been written stays, complete or not.
+/// The local file of a download. It is written beside its target under a temporary name, and takes the target's name
+/// only when Commit finds it complete: until then a file that is there stays as it is, and where there was none, none
+/// appears. A file that is replaced hands on its permissions.
 class CDownloadTarget {
 public:
     CDownloadTarget() = default;
     CDownloadTarget(const CDownloadTarget&) = delete;
     CDownloadTarget& operator=(const CDownloadTarget&) = delete;
+    /// Removes the temporary file unless Commit has put it in its place.
     ~CDownloadTarget();
 
     bool Open(const std::wstring& path);
@@ -20,9 +22,7 @@ public:
     bool Commit();
 
 private:
-    bool OpenBeside(const QString& existing);
-
     QFile m_file;
     /// Set while m_file is a temporary file.
-    QString m_fileToReplace;
+    QString m_target;
 };

@@ -51,7 +51,8 @@ public:
     virtual int DeleteEntry(const std::wstring& path, int isFolder, int confirm, int* batchAnswer) = 0;
     /// The mode is decimal-coded octal.
     virtual int ChangeMode(const std::wstring& path, int mode, int transferType) = 0;
-    /// Copies a file or a whole folder, its bytes unchanged. An entry that the user skips counts as done.
+    /// Copies a file or a whole folder, its bytes unchanged. An entry that the user skips counts as done; an uploaded
+    /// file counts as done only once the server reports as many bytes at its path as were sent.
     virtual int Transfer(const std::wstring& localPath, const std::wstring& remotePath, int isFolder, int download,
                          int askOverwrite, int showProgress, int* batchAnswer, int transferType) = 0;
     /// Does nothing.

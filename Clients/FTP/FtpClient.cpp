@@ -10,6 +10,8 @@
 
 #include <mutex>
 
+#include <sys/socket.h>
+
 using namespace QB::SDK;
 
 namespace {
@@ -108,6 +110,12 @@ void CFtpClient::ResetHandle()
     // would not know of the folder that a listing has entered.
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
+    // No wait on a server that has gone silent lasts for ever: not a connect, not a reply, not a data connection.
+    const long limit = StallLimit();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limit);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, limit);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limit);
 
     if (m_tlsMode == TlsNone)
         return;
@@ -142,6 +150,17 @@ int CFtpClient::Perform()
 {
     m_handle->result = curl_easy_perform(m_handle->curl.get());
     return m_handle->result;
+}
+
+void CFtpClient::DropConnection()
+{
+    // libcurl keeps the control connection of a transfer that it abandoned while the server's reply was still to
+    // come, and would read that reply as the answer to the next command. A connection that has been shut down is found
+    // dead by the next request, which makes a new one without a word to the old.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(m_handle->curl.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+        socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 std::wstring CFtpClient::LastError() const

@@ -47,6 +47,8 @@ private:
     std::string UrlOf(const std::wstring& path) const;
     /// Performs the request that the handle is set up for and keeps its result.
     int Perform();
+    /// Makes the next request open a new control connection, since the last one may be out of step with the server.
+    void DropConnection();
     /// The text of the last result.
     std::wstring LastError() const;
     /// Sends the commands, after libcurl's own, with no transfer.
@@ -54,6 +56,7 @@ private:
     /// FTP ends a command at a line break, so a path that holds one could carry commands of its own.
     bool IsSendable(const std::wstring& path, const std::wstring& failure, const std::wstring& failurePath);
 
+    SEntryInfo GetListedInfo(const std::wstring& path) override;
     SEntryInfo GetFileInfo(const std::wstring& path);
     SEntryInfo GetFolderInfo(const std::wstring& path);
     bool ListQuietly(CFileDataArray& out, const std::wstring& folder);

@@ -57,6 +57,12 @@ CClientBase::SEntryInfo CFtpClient::GetFileInfo(const std::wstring& path)
     return {EPresence::Present, size, time < 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(time)};
 }
 
+CClientBase::SEntryInfo CFtpClient::GetListedInfo(const std::wstring& path)
+{
+    // A listing names each entry exactly, and gives its size.
+    return GetFolderInfo(CleanRemotePath(path));
+}
+
 CClientBase::SEntryInfo CFtpClient::GetFolderInfo(const std::wstring& path)
 {
     if (path == L"/")
@@ -295,9 +301,11 @@ bool CFtpClient::DownloadFile(const STransfer& file, qint64 /*size*/)
         Log(L"Download complete " + file.remote, LevelNote);
         return true;
     case CURLE_ABORTED_BY_CALLBACK:
+        DropConnection();
         Log(L"Download file was canceled by user", LevelNote);
         return false;
     default:
+        DropConnection();
         LogError(L"failed ", file.remote);
         return false;
     }
@@ -328,13 +336,19 @@ bool CFtpClient::UploadFile(const STransfer& file, qint64 /*size*/)
 
     switch (Perform()) {
     case CURLE_OK:
+        if (!ConfirmUpload(file.remote, source.pos()))
+            return false;
         Log(L"Upload complete " + file.remote, LevelNote);
         return true;
     case CURLE_ABORTED_BY_CALLBACK:
+        DropConnection();
         Log(L"Upload file was canceled by user", LevelNote);
+        LogNotUploaded(file.remote);
         return false;
     default:
+        DropConnection();
         LogError(L"failed ", file.local);
+        LogNotUploaded(file.remote);
         return false;
     }
 }

@@ -20,7 +20,6 @@ using namespace QB::SDK;
 
 namespace {
 
-constexpr long kTimeoutSeconds = 60;
 constexpr int kKeyboardInteractiveOffered = 0x10;
 constexpr int kPasswordOrKeyboardInteractive = 0x12;
 /// OpenSSH with PAM ends a keyboard-interactive login with rounds that hold no prompt; a server that asks for ever
@@ -85,10 +84,17 @@ void CSFtpClient::SSftpSessionFree::operator()(sftp_session_struct* session) con
 CSFtpClient::CSFtpClient(IClientOwner* owner)
     : CClientBase(owner, {/*stopCancelsBatch=*/true, /*checksSourceFirst=*/false, /*goesOnWithoutFolder=*/false})
 {
+    m_watch.thread = std::thread([this] { Watch(); });
 }
 
 CSFtpClient::~CSFtpClient()
 {
+    {
+        const std::lock_guard<std::mutex> guard(m_watch.mutex);
+        m_watch.quit = true;
+    }
+    m_watch.wake.notify_all();
+    m_watch.thread.join();
     FreeSessions();
 }
 
@@ -109,6 +115,11 @@ int CSFtpClient::IsConnected(int unused)
 }
 
 void CSFtpClient::OnAbandoned()
+{
+    ShutSocketDown();
+}
+
+void CSFtpClient::ShutSocketDown()
 {
     const std::lock_guard<std::mutex> guard(m_socketLock);
     // A shut-down socket ends every wait of libssh at once; the session is freed later, in the worker.
@@ -135,7 +146,7 @@ bool CSFtpClient::OpenConnection(const CConnectionRecord& record)
         }
         ssh_session session = m_ssh.get();
         const std::wstring portText = record.GetProperty(Key::kPortNumber);
-        const long timeout = kTimeoutSeconds;
+        const long timeout = StallLimit();
         const int verbosity = SSH_LOG_NOLOG;
         const int noDelay = 1;
         ssh_options_set(session, SSH_OPTIONS_HOST, Encoded(m_params.host).c_str());
@@ -331,11 +342,89 @@ bool CSFtpClient::IsConnectionLostText(const std::wstring& text)
 
 bool CSFtpClient::Settle(const std::function<bool()>& body)
 {
+    {
+        const std::lock_guard<std::mutex> guard(m_watch.mutex);
+        if (m_watch.depth++ == 0) {
+            m_watch.lastProgress = std::chrono::steady_clock::now();
+            m_watch.cancellable = false;
+            m_watch.stopSeen.reset();
+            m_watch.ended = EWatchEnd::None;
+        }
+    }
+    m_watch.wake.notify_all();
     const bool done = body();
+    const bool lostInBody = m_connectionLost;
+    bool outermost = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_watch.mutex);
+        outermost = --m_watch.depth == 0;
+    }
+    // The watch may have ended the connection just after the body's last call had returned.
+    WatchEnd();
     if (!m_connectionLost)
         return done;
-    Disconnect();
-    return false;
+    // The outer hook still holds the handles.
+    if (outermost)
+        Disconnect();
+    return done && !lostInBody;
+}
+
+void CSFtpClient::Watch()
+{
+    using std::chrono::steady_clock;
+    constexpr auto kTick = std::chrono::milliseconds(100);
+    // A transfer notices a stop between two blocks; only one stuck in the library needs the watch.
+    constexpr auto kStopGrace = std::chrono::seconds(1);
+    std::unique_lock<std::mutex> lock(m_watch.mutex);
+    while (!m_watch.quit) {
+        if (m_watch.depth == 0 || m_watch.ended != EWatchEnd::None) {
+            m_watch.wake.wait(lock);
+            continue;
+        }
+        m_watch.wake.wait_for(lock, kTick);
+        if (m_watch.quit || m_watch.depth == 0 || m_watch.ended != EWatchEnd::None)
+            continue;
+        const steady_clock::time_point now = steady_clock::now();
+        if (now - m_watch.lastProgress > std::chrono::seconds(StallLimit()))
+            m_watch.ended = EWatchEnd::Stalled;
+        else if (m_watch.cancellable && IsStopped()) {
+            if (!m_watch.stopSeen)
+                m_watch.stopSeen = now;
+            else if (now - *m_watch.stopSeen >= kStopGrace)
+                m_watch.ended = EWatchEnd::Cancelled;
+        }
+        if (m_watch.ended != EWatchEnd::None) {
+            lock.unlock();
+            ShutSocketDown();
+            lock.lock();
+        }
+    }
+}
+
+void CSFtpClient::Touch()
+{
+    const std::lock_guard<std::mutex> guard(m_watch.mutex);
+    m_watch.lastProgress = std::chrono::steady_clock::now();
+}
+
+void CSFtpClient::WatchForStop()
+{
+    const std::lock_guard<std::mutex> guard(m_watch.mutex);
+    m_watch.cancellable = true;
+}
+
+CSFtpClient::EWatchEnd CSFtpClient::WatchEnd()
+{
+    EWatchEnd ended = EWatchEnd::None;
+    {
+        const std::lock_guard<std::mutex> guard(m_watch.mutex);
+        ended = m_watch.ended;
+    }
+    if (ended != EWatchEnd::None && !m_connectionLost) {
+        m_connectionLost = true;
+        MarkDisconnected();
+    }
+    return ended;
 }
 
 void CSFtpClient::LogLine(const std::wstring& message, EMessageLevel level, const std::wstring& path)
@@ -377,6 +466,7 @@ bool CSFtpClient::ReadFolder(const std::wstring& resolved, const std::wstring& e
     // OpenSSH on some file systems sends a folder's entries a second time, in a later batch of the same listing.
     std::set<std::string> seen;
     while (const CSftpAttributes entry{sftp_readdir(m_sftp.get(), folder.get())}) {
+        Touch();
         if (!seen.insert(entry->name).second)
             continue;
         std::wstring name = FromEncoded8Bit(entry->name, kUtf8);

@@ -3,9 +3,13 @@
 #include "Clients/ClientBase.h"
 #include "Clients/ServerParams.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct ssh_session_struct;
@@ -43,6 +47,26 @@ private:
         QDateTime modified;
     };
 
+    /// What made the watch end the library's wait.
+    enum class EWatchEnd { None, Stalled, Cancelled };
+
+    /// libssh waits for the server's reply to an SFTP request for as long as the connection stands, whatever its
+    /// time-out says, and a connection that goes silent without a reset stands for a long while. The watch, a thread
+    /// of the client's own, ends such a wait by shutting the socket down: after the stall limit without progress, and,
+    /// in a transfer, once a stop has been asked for and the transfer has not ended by itself within a second. The
+    /// connection is lost then.
+    struct SWatch {
+        std::mutex mutex;
+        std::condition_variable wake;
+        int depth = 0;
+        bool cancellable = false;
+        bool quit = false;
+        std::chrono::steady_clock::time_point lastProgress;
+        std::optional<std::chrono::steady_clock::time_point> stopSeen;
+        EWatchEnd ended = EWatchEnd::None;
+        std::thread thread;
+    };
+
     void LogLine(const std::wstring& message, QB::SDK::EMessageLevel level, const std::wstring& path) override;
     void OnAbandoned() override;
 
@@ -63,6 +87,8 @@ private:
     bool MakeTargetFolder(const STransfer& folder, bool isMerge) override;
     bool DownloadFile(const STransfer& file, qint64 size) override;
     bool UploadFile(const STransfer& file, qint64 size) override;
+    /// Writes the file and closes it; sent counts the bytes that the server took.
+    bool SendFile(const STransfer& file, qint64 size, qint64& sent);
 
     /// 1 when the entry exists; the path is joined to the home folder as it is. The last two are not used.
     int Exists(const std::wstring& path, int isFolder, int unused1 = 0, int unused2 = 0);
@@ -90,8 +116,18 @@ private:
     /// Logs the message, unless the library's last error says that the connection has gone.
     void LogFailure(const std::wstring& message, const std::wstring& path);
     static bool IsConnectionLostText(const std::wstring& text);
-    /// Runs the body of a hook, and then lets a connection go that the body found lost.
+    /// Runs the body of a hook under the watch, and then lets a connection go that the body found lost.
     bool Settle(const std::function<bool()>& body);
+    void Watch();
+    /// The operation in hand has made progress.
+    void Touch();
+    /// Makes a stop end the operation in hand.
+    void WatchForStop();
+    /// Why the watch ended the operation in hand, if it did; the connection is then lost.
+    EWatchEnd WatchEnd();
+    /// The lines of a transfer that failed: the watch's reason, or else the library's.
+    void LogTransferFailure(const STransfer& file, const std::wstring& errorPath);
+    void ShutSocketDown();
     /// Whether the last failure was the server's answer that the entry is there already.
     bool FailedAsExisting(const std::string& resolved) const;
 
@@ -112,4 +148,5 @@ private:
     std::mutex m_socketLock;
     /// Set when the library said that the connection has gone, until Settle has ended it.
     bool m_connectionLost = false;
+    SWatch m_watch;
 };

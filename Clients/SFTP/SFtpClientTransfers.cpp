@@ -87,17 +87,18 @@ bool CSFtpClient::MakeTargetFolder(const STransfer& folder, bool /*isMerge*/)
 bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
 {
     return Settle([&] {
+        WatchForStop();
         const std::wstring resolved = Resolve(file.remote);
         const std::wstring errorPath = file.local + L' ' + resolved;
         CSftpFile remote(sftp_open(m_sftp.get(), Encoded(resolved).c_str(), O_RDONLY, 0));
         if (!remote) {
-            LogSshError(errorPath);
+            LogTransferFailure(file, errorPath);
             return false;
         }
         std::optional<CTransferProgress> progress;
         progress.emplace(Gui(), file.remote, file.showProgress, 0);
         Log(L"Starting download of " + file.remote + L" to " + file.local, LevelProgress);
-        // A file that is there already stays whole until the new one is complete.
+        // Nothing takes the file's name before all of it has come.
         CDownloadTarget target;
         if (!target.Open(file.local)) {
             LogError(L"Can't create file " + file.local, errorPath);
@@ -118,9 +119,11 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
             if (read == 0)
                 break;
             if (read < 0) {
-                LogSshError(errorPath);
+                progress.reset();
+                LogTransferFailure(file, errorPath);
                 return false;
             }
+            Touch();
             if (!target.Write(block.data(), read)) {
                 LogError(L"Can't write file " + file.local, errorPath);
                 return false;
@@ -133,7 +136,7 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
             return false;
         }
         if (sftp_close(remote.release()) != SSH_OK) {
-            LogSshError(errorPath);
+            LogTransferFailure(file, errorPath);
             return false;
         }
         Log(L"Download successful", LevelSuccess);
@@ -143,59 +146,92 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
 
 bool CSFtpClient::UploadFile(const STransfer& file, qint64 size)
 {
-    return Settle([&] {
-        const std::wstring resolved = Resolve(file.remote);
-        const std::wstring errorPath = file.local + L' ' + resolved;
-        // Opened before the remote file, which opening empties.
-        QFile local(ToQString(file.local));
-        if (!local.open(QIODevice::ReadOnly)) {
-            LogError(L"Failed open file", file.local);
-            return false;
-        }
-        CSftpFile remote(sftp_open(m_sftp.get(), Encoded(resolved).c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode));
-        if (!remote) {
-            LogSshError(errorPath);
-            return false;
-        }
-        std::optional<CTransferProgress> progress;
-        progress.emplace(Gui(), file.remote, file.showProgress, 0);
-        Log(L"Starting upload of " + file.local + L" to " + file.remote, LevelProgress);
+    qint64 sent = 0;
+    if (!Settle([&] { return SendFile(file, size, sent); }))
+        return false;
+    // Asked once the file is closed, when the server has all that it will keep.
+    if (!ConfirmUpload(file.remote, sent))
+        return false;
+    Log(L"Upload successful", LevelSuccess);
+    return true;
+}
 
-        std::vector<char> block(kBlockSize);
-        qint64 done = 0;
-        for (qint64 read = kBlockSize; read == kBlockSize;) {
-            if (IsStopped()) {
-                progress.reset();
-                file.batchAnswer = kAnswerCancel;
-                LogLine(L"Upload file was canceled by user", LevelNote, {});
-                return false;
-            }
-            progress->Report(done, size);
-            read = local.read(block.data(), kBlockSize);
-            if (read < 0) {
-                LogError(L"Can't read file " + file.local, errorPath);
-                return false;
-            }
-            if (read == 0)
-                break;
-            const ssize_t written = sftp_write(remote.get(), block.data(), read);
-            if (written < 0) {
-                LogSshError(errorPath);
-                return false;
-            }
-            if (written != read) {
-                LogError(L"The server took only part of a block", errorPath);
-                return false;
-            }
-            done += written;
-        }
-        progress->Report(done, size);
-        progress.reset();
-        if (sftp_close(remote.release()) != SSH_OK) {
-            LogSshError(errorPath);
+bool CSFtpClient::SendFile(const STransfer& file, qint64 size, qint64& sent)
+{
+    WatchForStop();
+    const std::wstring resolved = Resolve(file.remote);
+    const std::wstring errorPath = file.local + L' ' + resolved;
+    // Opened before the remote file, which opening empties.
+    QFile local(ToQString(file.local));
+    if (!local.open(QIODevice::ReadOnly)) {
+        LogError(L"Failed open file", file.local);
+        return false;
+    }
+    CSftpFile remote(sftp_open(m_sftp.get(), Encoded(resolved).c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode));
+    if (!remote) {
+        LogTransferFailure(file, errorPath);
+        return false;
+    }
+    std::optional<CTransferProgress> progress;
+    progress.emplace(Gui(), file.remote, file.showProgress, 0);
+    Log(L"Starting upload of " + file.local + L" to " + file.remote, LevelProgress);
+
+    std::vector<char> block(kBlockSize);
+    for (qint64 read = kBlockSize; read == kBlockSize;) {
+        if (IsStopped()) {
+            progress.reset();
+            file.batchAnswer = kAnswerCancel;
+            LogLine(L"Upload file was canceled by user", LevelNote, {});
+            LogNotUploaded(file.remote);
             return false;
         }
-        Log(L"Upload successful", LevelSuccess);
-        return true;
-    });
+        progress->Report(sent, size);
+        read = local.read(block.data(), kBlockSize);
+        if (read < 0) {
+            LogError(L"Can't read file " + file.local, errorPath);
+            LogNotUploaded(file.remote);
+            return false;
+        }
+        if (read == 0)
+            break;
+        const ssize_t written = sftp_write(remote.get(), block.data(), read);
+        if (written < 0) {
+            progress.reset();
+            LogTransferFailure(file, errorPath);
+            return false;
+        }
+        Touch();
+        if (written != read) {
+            LogError(L"The server took only part of a block", errorPath);
+            LogNotUploaded(file.remote);
+            return false;
+        }
+        sent += written;
+    }
+    progress->Report(sent, size);
+    progress.reset();
+    if (sftp_close(remote.release()) != SSH_OK) {
+        LogTransferFailure(file, errorPath);
+        return false;
+    }
+    return true;
+}
+
+void CSFtpClient::LogTransferFailure(const STransfer& file, const std::wstring& errorPath)
+{
+    switch (WatchEnd()) {
+    case EWatchEnd::Cancelled:
+        file.batchAnswer = kAnswerCancel;
+        LogLine(file.download ? L"Download file was canceled by user" : L"Upload file was canceled by user", LevelNote,
+                {});
+        break;
+    case EWatchEnd::Stalled:
+        LogError(L"Timeout was reached", errorPath);
+        break;
+    case EWatchEnd::None:
+        LogSshError(errorPath);
+        break;
+    }
+    if (!file.download)
+        LogNotUploaded(file.remote);
 }

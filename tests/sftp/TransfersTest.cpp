@@ -152,11 +152,8 @@ TEST_F(ConnectedSftpTest, ADownloadThatTheDiskCannotTakeFailsAndKeepsTheFileItWa
             EXPECT_EQ(Download(LocalPath(folder + "new.bin"), L"/big.bin"), 0);
         }
         EXPECT_EQ(ReadLocal(folder + "old.bin"), "the old file");
-        // Where there was no file, what was written stays; nothing else is left behind.
-        EXPECT_EQ(EntriesOf(LocalPath(folder)), (QStringList{"new.bin", "old.bin"}));
-        const QByteArray partial = ReadLocal(folder + "new.bin");
-        EXPECT_LE(partial.size(), static_cast<int>(diskCase.limit));
-        EXPECT_TRUE(data.startsWith(partial));
+        // Where there was no file, none appears; nothing else is left behind.
+        EXPECT_EQ(EntriesOf(LocalPath(folder)), QStringList{"old.bin"});
         for (const char* name : {"old.bin", "new.bin"}) {
             const std::wstring local = W(LocalPath(folder + name));
             std::wstring line = L"Can't write file ";
@@ -223,9 +220,10 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     m_server->Write("big.bin", big);
     int batch = 0;
     {
+        QDir().mkpath(LocalPath("new"));
         CInBackground download(
-            [&] { return m_client->Transfer(W(LocalPath("new.bin")), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
-        while (QFileInfo(LocalPath("new.bin")).size() == 0 && !download.IsDone())
+            [&] { return m_client->Transfer(W(LocalPath("new/new.bin")), L"/big.bin", 0, 1, 0, 1, &batch, 0); });
+        while (EntriesOf(LocalPath("new")).isEmpty() && !download.IsDone())
             std::this_thread::yield();
         SetStopRequested(true);
         EXPECT_EQ(download.Result(), 0);
@@ -233,10 +231,8 @@ TEST_F(ConnectedSftpTest, ACancelStopsTheTransferAndTheBatch)
     SetStopRequested(false);
     EXPECT_EQ(batch, -1);
     EXPECT_TRUE(WasLogged(L"Download file was canceled by user", -1));
-    // Where there was no file, what has come stays.
-    const qint64 partial = QFileInfo(LocalPath("new.bin")).size();
-    EXPECT_GT(partial, 0);
-    EXPECT_LT(partial, big.size());
+    // Where there was no file, none appears, and the part that came goes.
+    EXPECT_EQ(EntriesOf(LocalPath("new")), QStringList{});
 
     // A file that was there stays as it was, and the part that came goes.
     batch = 0;

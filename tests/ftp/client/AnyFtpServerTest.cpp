@@ -6,7 +6,7 @@ namespace {
 
 SServerCase FtpCase(EFtpServer kind, const wchar_t* ftpType)
 {
-    static const char* const kKinds[] = {"Vsftpd", "Proftpd", "ProftpdImplicit", "Pyftpdlib"};
+    static const char* const kKinds[] = {"Vsftpd", "Proftpd", "ProftpdImplicit", "Pyftpdlib", "PureFtpd"};
     QString type = QString::fromWCharArray(ftpType);
     type.remove(' ');
     return {std::string(kKinds[static_cast<int>(kind)]) + "_" + type.toStdString(), kind, ftpType,
@@ -20,7 +20,8 @@ const auto kFtpCases = testing::Values(
     FtpCase(EFtpServer::Vsftpd, Value::kTlsExplicit), FtpCase(EFtpServer::Proftpd, Value::kStandard),
     FtpCase(EFtpServer::Proftpd, Value::kSslExplicit), FtpCase(EFtpServer::Proftpd, Value::kTlsExplicit),
     FtpCase(EFtpServer::ProftpdImplicit, Value::kSslImplicit), FtpCase(EFtpServer::Scripted, Value::kStandard),
-    FtpCase(EFtpServer::Scripted, Value::kTlsExplicit));
+    FtpCase(EFtpServer::Scripted, Value::kTlsExplicit), FtpCase(EFtpServer::PureFtpd, Value::kStandard),
+    FtpCase(EFtpServer::PureFtpd, Value::kTlsExplicit));
 
 /// The behaviours of the FTP servers alone: SFTP sends each path as a counted string, so a line break in a name starts
 /// no command there, and its one command line, chmod's, takes the path quoted as one argument.

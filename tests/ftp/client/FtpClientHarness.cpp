@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <sstream>
 
 std::vector<std::wstring> CLoggedFtpClient::Texts(int level) const
@@ -60,6 +61,21 @@ QByteArray SampleBytes(int size, quint32 seed)
     for (char& byte : bytes)
         byte = static_cast<char>(random.bounded(256));
     return bytes;
+}
+
+qint64 PartFileSize(const QString& folder)
+{
+    qint64 largest = -1;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (entry.fileName().endsWith(".part"))
+            largest = std::max(largest, entry.size());
+    }
+    return largest;
+}
+
+std::wstring NotUploadedLine(const std::wstring& remote)
+{
+    return L"Upload failed: the server's copy may be missing, short or as it was Path: " + remote;
 }
 
 std::vector<std::wstring> NamesOf(const CFileDataArray& entries)

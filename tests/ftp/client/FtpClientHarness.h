@@ -83,6 +83,12 @@ private:
 /// Bytes that tell one file from another.
 QByteArray SampleBytes(int size, quint32 seed);
 
+/// The size of the largest temporary file of a download in the folder; -1 when there is none.
+qint64 PartFileSize(const QString& folder);
+
+/// The error line of an upload that did not end as done, as the log shows it.
+std::wstring NotUploadedLine(const std::wstring& remote);
+
 /// The names in a listing, in its order.
 std::vector<std::wstring> NamesOf(const CFileDataArray& entries);
 

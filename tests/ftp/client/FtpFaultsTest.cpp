@@ -112,7 +112,7 @@ TEST_P(ForeignCertificate, StopsTheConnectBeforeAnyCredentialIsSent)
     }
 }
 
-TEST(FtpTransfer, ACutDownloadFailsAndKeepsTheFileItWasToReplace)
+TEST(FtpTransfer, ACutDownloadFailsAndLeavesNoFileUnderTheTargetsName)
 {
     SScriptedFaults faults;
     faults.cutAfter = 100000;
@@ -126,12 +126,10 @@ TEST(FtpTransfer, ACutDownloadFailsAndKeepsTheFileItWasToReplace)
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), ElementsAre(L"failed  Path: /big.bin"));
     EXPECT_EQ(QDir(rig.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
 
-    // Where there was no file, what arrived stays, as written. libcurl opens a new control connection by itself.
+    // Where there was no file, none appears, however much had come. libcurl opens a new control connection by itself.
     EXPECT_FALSE(rig.Download(L"/big.bin", rig.Local().WPath("new.bin")));
-    const QByteArray partial = rig.Local().Read("new.bin");
-    EXPECT_GT(partial.size(), 0) << rig.Client().Dump();
-    EXPECT_LT(partial.size(), 1000000);
-    EXPECT_EQ(partial, SampleBytes(1000000, 3).left(partial.size()));
+    EXPECT_EQ(rig.Client().Texts(QB::SDK::LevelError).size(), 2u) << rig.Client().Dump();
+    EXPECT_EQ(QDir(rig.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
 }
 
 TEST(FtpTransfer, AFailedFlushIsAFailure)

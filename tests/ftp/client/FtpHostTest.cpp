@@ -15,6 +15,7 @@
 #include <thread>
 
 using testing::Contains;
+using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
@@ -90,8 +91,7 @@ TEST_P(FtpCancel, ThroughTheHostStopsTheTransferWithItsLine)
         result = rig.Client().Transfer(local, remote, 0, download, 0, 1, &batchAnswer, 0);
     });
     const auto arrived = [&] {
-        return download ? QFileInfo(rig.Local().Path("big.bin")).size() > 0
-                        : rig.Server().Read("uploaded.bin").size() > 0;
+        return download ? PartFileSize(rig.Local().Path("")) > 0 : rig.Server().Read("uploaded.bin").size() > 0;
     };
     const bool started = WaitFor(arrived);
     Progress().Cancel();
@@ -103,12 +103,13 @@ TEST_P(FtpCancel, ThroughTheHostStopsTheTransferWithItsLine)
     EXPECT_EQ(result, 0);
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
                 Contains(download ? L"Download file was canceled by user" : L"Upload file was canceled by user"));
-    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
-    // The file that was being downloaded stays as far as it came.
     if (download) {
-        const QByteArray partial = rig.Local().Read("big.bin");
-        EXPECT_LT(partial.size(), content.size());
-        EXPECT_EQ(partial, content.left(partial.size()));
+        // No file takes the name of one that did not come whole, and the part that came goes.
+        EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
+        EXPECT_EQ(QDir(rig.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    } else {
+        // The server's copy was written in place and is short now, which a note alone would not tell.
+        EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), ElementsAre(NotUploadedLine(remote)));
     }
 
     // Until the host's stop is reset, nothing further starts.

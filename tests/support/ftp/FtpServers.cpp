@@ -54,6 +54,13 @@ bool MakeCertificate(const QString& folder, const QString& name, const QString& 
     return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
+/// Pure-FTPd lets no user in as root, so a server that the tests start as root serves its folder as nobody.
+bool ServesAsOtherUser()
+{
+    return getuid() == 0;
+}
+constexpr uid_t kNobody = 65534;
+
 QString CertificateFolder()
 {
     static QTemporaryDir folder;
@@ -126,7 +133,7 @@ bool CFtpTestServer::Start()
 
 QString CFtpTestServer::Name() const
 {
-    static const char* const kNames[] = {"vsftpd", "ProFTPD", "ProFTPD", "pyftpdlib"};
+    static const char* const kNames[] = {"vsftpd", "ProFTPD", "ProFTPD", "pyftpdlib", "Pure-FTPd"};
     return QString(kNames[static_cast<int>(m_kind)]) + ", " + ToQString(m_ftpType);
 }
 
@@ -153,7 +160,8 @@ QString CFtpTestServer::Folder() const
 
 std::wstring CFtpTestServer::RemoteRoot() const
 {
-    return m_kind == EFtpServer::Scripted ? L"/" : ToWString(QDir(Folder()).canonicalPath());
+    return m_kind == EFtpServer::Scripted || m_kind == EFtpServer::PureFtpd ? L"/"
+                                                                            : ToWString(QDir(Folder()).canonicalPath());
 }
 
 std::wstring CFtpTestServer::User() const
@@ -169,10 +177,25 @@ QStringList CFtpTestServer::ReceivedCommands() const
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
+bool CFtpTestServer::SetUploadFault(EUploadFault fault, qint64 bytes) const
+{
+    return WriteUploadFault(Place("upload-fault"), fault, bytes);
+}
+
+void CFtpTestServer::HandOver(const QString& relative) const
+{
+    if (m_kind != EFtpServer::PureFtpd || !ServesAsOtherUser())
+        return;
+    // Each folder on the way, too, since mkpath may have made it.
+    for (QString path = relative; !path.isEmpty(); path = path.contains('/') ? path.left(path.lastIndexOf('/')) : "")
+        if (::chown(QFile::encodeName(DiskPath(path)).constData(), kNobody, kNobody) != 0)
+            qWarning("cannot hand %s over to the server", qPrintable(path));
+}
+
 QString CFtpTestServer::ServerLog() const
 {
     QString text;
-    for (const QString name : {"output.log", "system.log", "vsftpd.log", "tls.log"}) {
+    for (const QString name : {"output.log", "system.log", "vsftpd.log", "tls.log", "transfers.log"}) {
         QFile log(Place(name));
         if (log.open(QIODevice::ReadOnly))
             text += "--- " + name + "\n" + QString::fromLocal8Bit(log.readAll().right(4000));
@@ -205,6 +228,15 @@ bool CFtpTestServer::Launch()
         environment.insert("NSS_WRAPPER_GROUP", Place("nss.group"));
         m_process.setProcessEnvironment(environment);
         m_process.start(kServersRoot + "/usr/sbin/proftpd", {"-n", "-q", "-c", Place("proftpd.conf")});
+        break;
+    case EFtpServer::PureFtpd:
+        // The user that it serves as must get through the test's folder to its own.
+        if (!WritePureFtpdUsers() ||
+            !QFile::setPermissions(m_work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ExeGroup | QFile::ExeOther))
+            return false;
+        m_process.setProcessEnvironment(environment);
+        m_process.start(kServersRoot + "/usr/sbin/pure-ftpd", PureFtpdArguments());
         break;
     case EFtpServer::Scripted:
         environment.remove("LD_LIBRARY_PATH");
@@ -282,6 +314,51 @@ bool CFtpTestServer::WriteProftpdConfig()
     return WriteText(Place("proftpd.conf"), text);
 }
 
+bool CFtpTestServer::WritePureFtpdUsers()
+{
+    QProcess crypt;
+    crypt.start("openssl", {"passwd", "-6", ToQString(Password())});
+    if (!crypt.waitForFinished(30000) || crypt.exitCode() != 0)
+        return false;
+    const QString hash = QString::fromLatin1(crypt.readAllStandardOutput()).trimmed();
+    const bool asOther = ServesAsOtherUser();
+    const QString uid = QString::number(asOther ? kNobody : getuid());
+    const QString gid = QString::number(asOther ? kNobody : getgid());
+    if (asOther && ::chown(QFile::encodeName(Folder()).constData(), kNobody, kNobody) != 0)
+        return false;
+    // "/./" at the end of the home folder shuts the user in it.
+    const QString line = QString("%1:%2:%3:%4::%5/./::::::::::::\n").arg(kLoginUser, hash, uid, gid, Folder());
+    if (!WriteText(Place("pure.passwd"), line, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    QProcess database;
+    database.setProcessChannelMode(QProcess::MergedChannels);
+    database.start(kServersRoot + "/usr/bin/pure-pw", {"mkdb", Place("pure.pdb"), "-f", Place("pure.passwd")});
+    return database.waitForFinished(30000) && database.exitStatus() == QProcess::NormalExit && database.exitCode() == 0;
+}
+
+QStringList CFtpTestServer::PureFtpdArguments() const
+{
+    const QString certificate = CertificateFolder() + "/loopback";
+    // Logins from the database alone, no anonymous one, no name look-ups; dot files listed and served.
+    return {"--bind",
+            "127.0.0.1," + QString::number(m_port),
+            "--login",
+            "puredb:" + Place("pure.pdb"),
+            "--noanonymous",
+            "--chrooteveryone",
+            "--dontresolve",
+            "--displaydotfiles",
+            "--allowdotfiles",
+            "--pidfile",
+            Place("pure.pid"),
+            "--altlog",
+            "clf:" + Place("transfers.log"),
+            "--tls",
+            "1",
+            "--certfile",
+            certificate + ".pem," + certificate + ".key"};
+}
+
 QStringList CFtpTestServer::ScriptedArguments() const
 {
     QStringList arguments = {kFixtureFolder + "/scripted_ftp_server.py",
@@ -294,7 +371,9 @@ QStringList CFtpTestServer::ScriptedArguments() const
                              "--password",
                              ToQString(Password()),
                              "--command-log",
-                             Place("commands.log")};
+                             Place("commands.log"),
+                             "--upload-fault",
+                             Place("upload-fault")};
     if (m_ftpType != Value::kStandard) {
         const QString certificate = CertificateFolder() + (m_faults.foreignCertificate ? "/foreign" : "/loopback");
         arguments << "--cert" << certificate + ".pem"
@@ -312,6 +391,8 @@ QStringList CFtpTestServer::ScriptedArguments() const
         arguments << "--drop-after-cwd";
     if (m_faults.cutAfter)
         arguments << "--cut-after" << QString::number(*m_faults.cutAfter);
+    if (m_faults.blankToUnderscore)
+        arguments << "--blank-to-underscore";
     return arguments;
 }
 

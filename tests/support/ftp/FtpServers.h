@@ -3,6 +3,7 @@
 #include "tests/support/ftp/TestServer.h"
 
 #include "tests/support/ServerProcess.h"
+#include "tests/support/UploadFault.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ enum class EFtpServer {
     ProftpdImplicit,
     /// pyftpdlib, with the faults of SScriptedFaults; its folder is its root.
     Scripted,
+    /// Pure-FTPd, which shuts its users in their folders; it stores a name that ends in a blank with "_" in its place.
+    PureFtpd,
 };
 
 /// What the scripted server does wrong. Only the scripted server knows them.
@@ -38,6 +41,8 @@ struct SScriptedFaults {
     int throttle = 0;
     /// Shows a certificate for another host name.
     bool foreignCertificate = false;
+    /// Stores an upload whose name ends in a blank with "_" in its place, as Pure-FTPd does.
+    bool blankToUnderscore = false;
 };
 
 /// An FTP server of its own for one test: on 127.0.0.1, a free port, a temporary folder and no further rights.
@@ -67,6 +72,8 @@ public:
     QStringList ReceivedCommands() const;
     /// What the server wrote about itself, to explain a failure.
     QString ServerLog() const;
+    /// The scripted server's fault for the uploads that begin from now on.
+    bool SetUploadFault(EUploadFault fault, qint64 bytes = 0) const;
 
     /// A port on 127.0.0.1 that nothing listens on at the moment.
     static int FreePort();
@@ -77,6 +84,9 @@ private:
     bool Launch();
     bool WriteVsftpdConfig();
     bool WriteProftpdConfig();
+    bool WritePureFtpdUsers();
+    QStringList PureFtpdArguments() const;
+    void HandOver(const QString& relative) const override;
     QStringList ScriptedArguments() const;
     bool WaitUntilReady();
     QString Place(const QString& name) const { return m_work.filePath(name); }

@@ -1,14 +1,82 @@
-"""An FTP server whose faults a test chooses: the listings it sends, a listing that stalls, a download that is cut.
+"""An FTP server whose faults a test chooses: the listings it sends, a listing that stalls, a download that is cut, an
+upload that is cut, reset or stalled, and names that it stores otherwise.
 
 It serves one folder to one user on 127.0.0.1 and prints "ready" once it listens.
+
+The fault of an upload is read from the file named by --upload-fault when the upload begins, so that a test can change
+it between two uploads. The file holds one line, a kind and a count of bytes, or nothing for no fault:
+  cut N    stores the first N bytes and drops the rest, as if the data connection had ended there, and confirms it;
+  reset N  resets the data and the control connection once N bytes have come;
+  stall N  once N bytes have come, reads nothing more and answers nothing more, on either connection, without closing
+           them; with N at least the file's size, the upload arrives whole and its reply never comes;
+  hold N   stores the upload whole and holds its reply back until the client sends its next command.
 """
 import argparse
 import socket
+import struct
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
+
+# Connections that a stall leaves open; kept here so that nothing closes them.
+STALLED = []
+
+
+def read_upload_fault(path):
+    if not path:
+        return None, 0
+    try:
+        with open(path, encoding="utf-8") as fault:
+            words = fault.read().split()
+    except OSError:
+        return None, 0
+    return (words[0], int(words[1])) if len(words) == 2 else (None, 0)
+
+
+def reset(channel):
+    if channel is not None and channel.socket is not None:
+        channel.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        channel.close()
+
+
+class FaultyUpload:
+    """The file of an upload, which carries out the fault that was asked for."""
+
+    def __init__(self, handler, fd, kind, limit):
+        self.handler = handler
+        self.fd = fd
+        self.kind = kind
+        self.limit = limit
+        self.received = 0
+
+    def __getattr__(self, name):
+        return getattr(self.fd, name)
+
+    def write(self, data):
+        before = self.received
+        self.received += len(data)
+        if self.kind is None or self.kind == "hold" or self.received <= self.limit:
+            return self.fd.write(data)
+        kept = max(0, self.limit - before)
+        self.fd.write(data[:kept])
+        if self.kind == "reset":
+            self.fd.flush()
+            reset(self.handler.data_channel)
+            reset(self.handler)
+        elif self.kind == "stall":
+            self.fd.flush()
+            self.handler.go_silent()
+        return len(data)
+
+    def close(self):
+        self.fd.close()
+        if self.kind == "stall" and not self.handler.silent:
+            self.handler.go_silent()
+        elif self.kind == "hold":
+            self.handler.hold_next_reply = True
 
 
 class CutProducer:
@@ -45,6 +113,21 @@ class PatientTlsDtp(TLS_DTPHandler):
         return True if self._ssl_accepting else super().readable()
 
 
+class FaultyFS(AbstractedFS):
+    """Opens each upload with the fault of the moment, and stores a name that ends in a blank as Pure-FTPd does."""
+
+    blank_to_underscore = False
+    upload_fault = None
+
+    def open(self, filename, mode):
+        if "w" not in mode and "a" not in mode:
+            return super().open(filename, mode)
+        if self.blank_to_underscore and filename.endswith(" "):
+            filename = filename[:-1] + "_"
+        kind, limit = read_upload_fault(self.upload_fault)
+        return FaultyUpload(self.cmd_channel, super().open(filename, mode), kind, limit)
+
+
 def make_handler(base, options):
     dropped = []
 
@@ -53,11 +136,35 @@ def make_handler(base, options):
         if options.no_mlsd:
             proto_cmds.pop("MLSD", None)
             proto_cmds.pop("MLST", None)
+        abstracted_fs = FaultyFS
+        silent = False
+        hold_next_reply = False
+        held_reply = None
+
+        def go_silent(self):
+            """Reads and answers nothing more, and keeps both connections open."""
+            self.silent = True
+            for channel in (self.data_channel, self):
+                if channel is not None and channel.socket is not None:
+                    STALLED.append(channel.socket)
+                    channel.del_channel()
+
+        def respond(self, resp, logfun=None):
+            if self.silent:
+                return
+            if self.hold_next_reply and resp.startswith("226"):
+                self.hold_next_reply = False
+                self.held_reply = resp
+                return
+            return super().respond(resp, logfun) if logfun else super().respond(resp)
 
         def pre_process_command(self, line, cmd, arg):
             if options.command_log:
                 with open(options.command_log, "a", encoding="utf-8", errors="replace") as log:
                     log.write(line + "\n")
+            if self.held_reply:
+                held, self.held_reply = self.held_reply, None
+                super().respond(held)
             return super().pre_process_command(line, cmd, arg)
 
         def send_listing(self, path, cmd):
@@ -127,7 +234,12 @@ def main():
     parser.add_argument("--cut-after", type=int, help="bytes of a download after which both connections are cut")
     parser.add_argument("--command-log", help="a file that receives every command line")
     parser.add_argument("--throttle", type=int, help="bytes a second that a data connection carries each way")
+    parser.add_argument("--upload-fault", help="a file that names the fault of the next upload (see above)")
+    parser.add_argument("--blank-to-underscore", action="store_true",
+                        help="stores an upload whose name ends in a blank with an underscore in its place")
     options = parser.parse_args()
+    FaultyFS.upload_fault = options.upload_fault
+    FaultyFS.blank_to_underscore = options.blank_to_underscore
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(options.user, options.password, options.root, perm="elradfmwMT")

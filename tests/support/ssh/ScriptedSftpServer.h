@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/UploadFault.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -25,6 +27,11 @@ public:
     QString Error() const { return m_error; }
     /// The account's home folder.
     QString Home() const { return m_folder.filePath("home"); }
+    /// The fault for the uploads that begin from now on.
+    bool SetUploadFault(EUploadFault fault, qint64 bytes = 0) const
+    {
+        return WriteUploadFault(m_folder.filePath("upload-fault"), fault, bytes);
+    }
 
 private:
     QTemporaryDir m_folder;

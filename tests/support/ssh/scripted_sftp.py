@@ -1,12 +1,19 @@
 """An SFTP server for the faults that OpenSSH does not make on demand.
 
-Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD
+Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD [UPLOAD_FAULT]
 
 Serves ROOT as the account's home folder to any user with PASSWORD, on 127.0.0.1 and a free port, which it prints on
 its first line once it listens. A folder whose name ends in "hostile" lists, besides its real entries, entries whose
 names lead elsewhere; a folder whose name ends in "cut" fails on the second read of its listing; one whose name ends
 in "twice" lists its entries twice, as OpenSSH does now and then on some file systems; and a rename into a folder whose
 name ends in "replacing" replaces an entry that has the new name, as some servers do.
+
+UPLOAD_FAULT names a file that is read each time a file is opened for writing, and holds one line, a kind and a count
+of bytes, or nothing for no fault:
+  cut N    acknowledges every write but keeps only the first N bytes, as a server does that loses the rest;
+  reset N  ends the connection at once when a write goes past N bytes;
+  stall N  answers no write that goes past N bytes, nor anything after it, and closes nothing; with N at least the
+           file's size, the close of the file is never answered, and with N below 0, its open.
 """
 
 import asyncio
@@ -18,6 +25,7 @@ from asyncssh import sftp
 from asyncssh.packet import SSHPacket
 
 ROOT, HOST_KEY, PASSWORD = sys.argv[1:4]
+UPLOAD_FAULT = sys.argv[4] if len(sys.argv) > 4 else None
 
 HOSTILE_NAMES = [b'../escape', b'a/b', b'', b'.']
 
@@ -33,9 +41,51 @@ class Server(asyncssh.SSHServer):
         return password == PASSWORD
 
 
+def read_upload_fault():
+    try:
+        with open(UPLOAD_FAULT, encoding='utf-8') as fault:
+            words = fault.read().split()
+    except (OSError, TypeError):
+        return None
+    return (words[0], int(words[1])) if len(words) == 2 else None
+
+
+async def stall():
+    await asyncio.Event().wait()
+
+
 class Sftp(asyncssh.SFTPServer):
     def __init__(self, chan):
         super().__init__(chan, chroot=ROOT.encode())
+        self.faults = {}
+
+    async def open(self, path, pflags, attrs):
+        fault = read_upload_fault() if pflags & sftp.FXF_WRITE else None
+        if fault and fault[0] == 'stall' and fault[1] < 0:
+            await stall()
+        file_obj = super().open(path, pflags, attrs)
+        if fault:
+            self.faults[id(file_obj)] = fault
+        return file_obj
+
+    async def write(self, file_obj, offset, data):
+        kind, limit = self.faults.get(id(file_obj), (None, 0))
+        if kind and offset + len(data) > limit:
+            if kind == 'cut':
+                data = data[:max(0, limit - offset)]
+            elif kind == 'reset':
+                self._chan.get_connection().abort()
+                await stall()
+            elif kind == 'stall':
+                await stall()
+        super().write(file_obj, offset, data)
+        return len(data)
+
+    async def close(self, file_obj):
+        kind, limit = self.faults.pop(id(file_obj), (None, 0))
+        if kind == 'stall':
+            await stall()
+        super().close(file_obj)
 
     def listdir(self, path):
         names = super().listdir(path)
