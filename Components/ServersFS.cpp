@@ -171,6 +171,8 @@ void CServersFS::RenameConnection(ITreeItem* connectionRoot)
     m_configurations.RenameConfig(oldName, newName);
     m_configurations.SetConfigParam(newName, Key::kConnectionName, newName);
     SaveConnections();
+    if (CPathView* explorer = Manager().GetExplorer())
+        explorer->OnConnectionRenamed(oldName, newName);
 }
 
 int CServersFS::CanRenameRoot(const std::wstring& oldName, const std::wstring& newName)

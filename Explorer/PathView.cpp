@@ -259,7 +259,17 @@ void CPathView::SaveSettings()
 
 void CPathView::StopThreadComponent()
 {
+    // A saved document that is on its way to its server arrives before the connections stop.
+    m_linker->FinishUploads();
     StopThreads();
+}
+
+void CPathView::OnConnectionRenamed(const std::wstring& oldName, const std::wstring& newName)
+{
+    if (oldName == newName)
+        return;
+    m_linker->RenameConnection(oldName, newName);
+    m_updateManager->RenameConnection(oldName, newName);
 }
 
 void CPathView::StopThreads()

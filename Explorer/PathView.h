@@ -111,6 +111,8 @@ public:
     /// Null until a linker exists for the documents of connections.
     CFtpToDocLinker* GetLinker() override;
     virtual void StopThreadComponent();
+    /// The documents of the connection and the files of the last run that link to it take its new name. GUI thread.
+    void OnConnectionRenamed(const std::wstring& oldName, const std::wstring& newName);
     virtual void Destroy();
     virtual void OnCreate(QB::SDK::IMainFrame* frame);
     virtual void LoadSettings();

@@ -52,11 +52,6 @@ CFSTreeItem* AsNode(ITreeItem* item)
     return dynamic_cast<CFSTreeItem*>(item);
 }
 
-void ResetProgress()
-{
-    HostProgress().Reset();
-}
-
 /// The nodes of a selection, remembered across a dialog, which runs the event loop and so may see them go.
 class CRememberedNodes {
 public:
@@ -253,7 +248,6 @@ void CPathView::OnPVMenuCopy()
     const std::vector<ITreeItem*> items = SelectedItems();
     if (items.empty())
         return;
-    ResetProgress();
     std::vector<std::wstring> paths;
     std::map<std::wstring, CItemHandle> known;
     for (ITreeItem* item : items) {
@@ -276,7 +270,6 @@ void CPathView::OnPVMenuPaste()
     const CRememberedNodes targets(SelectedItemsOrFolder());
     if (targets.Alive().empty())
         return;
-    ResetProgress();
     std::vector<std::wstring> paths;
     std::vector<ITreeItem*> known;
     LocalDisk().GetClipboardFiles(paths, known);
@@ -302,7 +295,6 @@ void CPathView::OnPVMenuPaste()
 
 void CPathView::OnPVMenuUploadFolderToFolder()
 {
-    ResetProgress();
     if (!m_viewHolder)
         return;
     const CRememberedNodes target({m_viewHolder->GetCurrentItem()});
@@ -319,7 +311,6 @@ void CPathView::OnPVMenuUploadFolderToFolder()
 
 void CPathView::OnPVMenuUploadFileToFolder()
 {
-    ResetProgress();
     if (!m_viewHolder)
         return;
     const CRememberedNodes target({m_viewHolder->GetCurrentItem()});
@@ -338,7 +329,6 @@ void CPathView::OnPVMenuUploadFileToFolder()
 
 void CPathView::OnPVMenuDownLoad()
 {
-    ResetProgress();
     if (!m_viewHolder)
         return;
     const CRememberedNodes items(SelectedItems());

@@ -196,6 +196,9 @@ bool CComponentHost::RequestQuit()
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !m_host.Documents().Save(document)))
             return false;
     }
+    // A save may have started something that holds the host, such as the upload of a remote file: it is asked again.
+    if (!MayQuit(true))
+        return false;
     StopFromMainLoop();
     return true;
 }
@@ -217,6 +220,9 @@ void CComponentHost::StopFromMainLoop()
             StopFromMainLoop();
             return;
         }
+        // What took a hold since the question, say a save whose key press was still on its way, is waited for too.
+        if (!MayQuit(true))
+            return;
         Stop();
         m_host.Documents().CloseAll(false);
         m_host.MainFrame().hide();

@@ -54,8 +54,9 @@ public:
     /// Whether every stop-hold reason lets the host quit now. With ask, a reason that says no is shown to the person,
     /// who may wait for it to let go (true once it did) or give up quitting (false).
     bool MayQuit(bool ask);
-    /// What Quit and closing the main window do: checks the stop-hold reasons and the unsaved documents, then, back in
-    /// the main loop, runs Stop and ends the main loop. False when the person chose to stay.
+    /// What Quit and closing the main window do: checks the stop-hold reasons and the unsaved documents, then the
+    /// reasons once more, since a save may have taken a hold, then, back in the main loop, runs Stop and ends the main
+    /// loop. False when the person chose to stay.
     bool RequestQuit();
 
     /// The whole shut-down: SaveSettings, StopThreads, StopThreadComponents, DestroyComponents, then the workspace is

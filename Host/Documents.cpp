@@ -236,7 +236,11 @@ void CDocumentManager::HoldOpenFile(const OpenFileRecord& record)
     TakeReleases();
     const QString path = NormalPath(Q(record.localPath));
     const auto same = [&](const OpenFileRecord& held) { return NormalPath(Q(held.localPath)) == path; };
-    if (std::none_of(m_held.begin(), m_held.end(), same))
+    const auto held = std::find_if(m_held.begin(), m_held.end(), same);
+    // A file held again takes the new record: its link may name a connection that was renamed meanwhile.
+    if (held != m_held.end())
+        *held = record;
+    else
         m_held.push_back(record);
 }
 

@@ -19,7 +19,8 @@ public:
     virtual IStandartDocument* FindDocument(const std::wstring& path) = 0;
 
     /// Keeps a file of the last run from being reopened, when called during IMainFrame::sigMainFrameCreated. A file
-    /// that is still held, or released but not reopened, when the host ends is kept for the next run.
+    /// that is still held, or released but not reopened, when the host ends is kept for the next run. Holding a held
+    /// file again replaces its record, at any time.
     virtual void HoldOpenFile(const OpenFileRecord& record) = 0;
     /// Ends the hold; the file may then be reopened, unless keep is 0. Any thread, and never waits.
     virtual void ReleaseOpenFile(const OpenFileRecord& record, int keep) = 0;

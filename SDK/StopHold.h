@@ -27,17 +27,20 @@ protected:
     ~IStopHoldManager() = default;
 };
 
-/// Holds the host while a saved file is on its way back to its server.
+/// Holds the host while saved files are on their way back to their servers: one hold for each file. The answer
+/// comes from the count alone, so a hold taken while another is let go in another thread is never lost.
 class QB_EXPORT CFileTransferReason final : public IStopHoldReason {
 public:
-    int CanStop() override { return m_canStop; }
+    int CanStop() override { return m_holds == 0 ? 1 : 0; }
     std::wstring GetReasonText() override { return L"FTP File Upload"; }
 
     /// Any thread.
-    void SetCanStop(int canStop) { m_canStop = canStop; }
+    void AddHold() { ++m_holds; }
+    /// Any thread; once for each AddHold.
+    void ReleaseHold() { --m_holds; }
 
 private:
-    std::atomic<int> m_canStop{1};
+    std::atomic<int> m_holds{0};
 };
 
 } // namespace QB::SDK

@@ -1,5 +1,6 @@
 #include "Components/Documents/FTPUpdateManager.h"
 
+#include "Components/Documents/FtpToDocLinker.h"
 #include "Components/FTPFS/FTPFS.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/FSManager.h"
@@ -55,42 +56,49 @@ int ComputeFileCrc32(const wchar_t* path, quint32& crc)
 }
 
 CFTPUpdateThread::CFTPUpdateThread(CPathView* component, CCFTPUpdateOpenFileMessageGetter* receiver,
-                                   const std::atomic<bool>& abandoned)
-    : m_component(component), m_receiver(receiver), m_abandoned(abandoned)
+                                   const std::atomic<bool>& abandoned, const std::vector<SCheckedFile>* files)
+    : m_component(component), m_receiver(receiver), m_abandoned(abandoned), m_files(files)
 {
 }
 
 void CFTPUpdateThread::run()
 {
-    for (const OpenFileRecord& record : m_records) {
+    size_t count = 0;
+    if (!m_receiver->Hop().Run([&] { count = m_files->size(); }))
+        return;
+    for (size_t index = 0; index < count; ++index) {
         if (m_abandoned)
             return;
-        const size_t slash = record.link.find(L'/');
-        const QString local = ToQString(record.localPath);
+        std::wstring localPath;
+        if (!m_receiver->Hop().Run([&] { localPath = (*m_files)[index].record.localPath; }))
+            return;
+        const QString local = ToQString(localPath);
         const QString temporary = local + ".qbtest";
-        if (slash != std::wstring::npos &&
-            FetchServerCopy(record.link.substr(0, slash), record.link.substr(slash), temporary))
+        if (FetchServerCopy(index, temporary))
             OfferServerCopy(local, temporary);
-        // A check that was abandoned keeps the document held, so that the next start checks it again.
+        // A check that was abandoned keeps the document held, so that the next start checks it again. The release
+        // is made in the GUI thread, with the link as it is then.
         if (m_abandoned)
             return;
-        HostApplication().GetDocumentManager()->ReleaseOpenFile(record, 1);
-        QCoreApplication::postEvent(m_receiver, new CFTPUpdateOpenFileEvent(record.localPath));
+        QCoreApplication::postEvent(m_receiver, new CFTPUpdateOpenFileEvent(localPath, index));
     }
 }
 
-bool CFTPUpdateThread::FetchServerCopy(const std::wstring& connection, const std::wstring& remotePath,
-                                       const QString& temporary)
+bool CFTPUpdateThread::FetchServerCopy(size_t index, const QString& temporary)
 {
     std::shared_future<int> fetched;
     const bool asked = m_receiver->Hop().Run([&] {
-        auto* node = dynamic_cast<CFSTreeItem*>(m_component->FindServerByName(connection));
+        const std::wstring& link = (*m_files)[index].record.link;
+        const size_t slash = link.find(L'/');
+        if (slash == std::wstring::npos)
+            return;
+        auto* node = dynamic_cast<CFSTreeItem*>(m_component->FindServerByName(link.substr(0, slash)));
         auto* fileSystem = node ? dynamic_cast<CFTPFS*>(node->GetFSManager()->GetFS()) : nullptr;
         if (!fileSystem)
             return;
         fileSystem->Connect();
         QFile::remove(temporary);
-        fetched = fileSystem->FetchFile(remotePath, ToWString(temporary));
+        fetched = fileSystem->FetchFile(link.substr(slash), ToWString(temporary));
     });
     if (!asked || !fetched.valid())
         return false;
@@ -140,9 +148,15 @@ bool CCFTPUpdateOpenFileMessageGetter::event(QEvent* event)
 {
     if (event->type() != CFTPUpdateOpenFileEvent::EventType)
         return QObject::event(event);
+    const auto& checked = static_cast<CFTPUpdateOpenFileEvent&>(*event);
+    IDocumentManager* documents = HostApplication().GetDocumentManager();
+    if (checked.GetIndex() < m_files->size()) {
+        SCheckedFile& file = (*m_files)[checked.GetIndex()];
+        file.released = true;
+        documents->ReleaseOpenFile(file.record, 1);
+    }
     try {
-        HostApplication().GetDocumentManager()->ReopenDocument(static_cast<CFTPUpdateOpenFileEvent*>(event)->GetPath(),
-                                                               0);
+        documents->ReopenDocument(checked.GetPath(), 0);
     } catch (...) {
         // A document that cannot be reopened stays closed.
     }
@@ -179,14 +193,29 @@ void CFTPUpdateManager::Start()
     IPVPropertyManager* preferences = m_component->GetPropertyManager();
     if (!preferences || !preferences->IsUpdateOnStart())
         return;
-    m_thread = std::make_unique<CFTPUpdateThread>(m_component, &m_getter, m_abandoned);
+    m_thread = std::make_unique<CFTPUpdateThread>(m_component, &m_getter, m_abandoned, &m_checked);
     for (const OpenFileRecord& record : m_records) {
         if (record.link.empty())
             continue;
-        m_thread->AddFile(record);
+        m_checked.push_back({record});
         HostApplication().GetDocumentManager()->HoldOpenFile(record);
     }
     m_thread->start(QThread::InheritPriority);
+}
+
+void CFTPUpdateManager::RenameConnection(const std::wstring& oldName, const std::wstring& newName)
+{
+    for (OpenFileRecord& record : m_records)
+        record.link = RenamedLink(record.link, oldName, newName);
+    for (SCheckedFile& file : m_checked) {
+        const std::wstring renamed = RenamedLink(file.record.link, oldName, newName);
+        if (renamed == file.record.link)
+            continue;
+        file.record.link = renamed;
+        // The host keeps a held file for the next run with the link it was given, so it is given the new one.
+        if (!file.released)
+            HostApplication().GetDocumentManager()->HoldOpenFile(file.record);
+    }
 }
 
 void CFTPUpdateManager::Stop()

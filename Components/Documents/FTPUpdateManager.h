@@ -22,16 +22,29 @@ namespace QB::Explorer {
 
 class CCFTPUpdateOpenFileMessageGetter;
 
-/// Has the host reopen a checked document.
+/// Has the host release and reopen a checked document.
 class CFTPUpdateOpenFileEvent final : public QEvent {
 public:
     static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 521);
 
-    explicit CFTPUpdateOpenFileEvent(std::wstring path) : QEvent(EventType), m_path(std::move(path)) {}
+    CFTPUpdateOpenFileEvent(std::wstring path, size_t index)
+        : QEvent(EventType), m_path(std::move(path)), m_index(index)
+    {
+    }
     const std::wstring& GetPath() const { return m_path; }
+    /// The record's place in the checked files.
+    size_t GetIndex() const { return m_index; }
 
 private:
     std::wstring m_path;
+    size_t m_index;
+};
+
+/// The files of the last run that the check holds, as the GUI thread keeps them: a connection renamed meanwhile has
+/// renamed their links too. GUI thread only; the check thread reads them by hops.
+struct SCheckedFile {
+    SDK::OpenFileRecord record;
+    bool released = false;
 };
 
 /// Checks, once per start, whether the server copies of the reopened remote files have changed, and offers to fetch
@@ -48,8 +61,9 @@ public:
         std::atomic<bool> answered{false};
     };
 
+    /// The files are the manager's, and read only in the GUI thread.
     CFTPUpdateThread(CPathView* component, CCFTPUpdateOpenFileMessageGetter* receiver,
-                     const std::atomic<bool>& abandoned);
+                     const std::atomic<bool>& abandoned, const std::vector<SCheckedFile>* files);
 
     void AddFile(const SDK::OpenFileRecord& record) { m_records.push_back(record); }
 
@@ -66,7 +80,7 @@ protected:
 private:
     /// Whether the server's copy of the file was fetched, whole, to the temporary path. False too when the check is
     /// abandoned.
-    bool FetchServerCopy(const std::wstring& connection, const std::wstring& remotePath, const QString& temporary);
+    bool FetchServerCopy(size_t index, const QString& temporary);
     /// Offers the server's copy; true when the person took it and it replaced the local file.
     void OfferServerCopy(const QString& local, const QString& temporary);
 
@@ -74,6 +88,7 @@ private:
     CPathView* m_component;
     CCFTPUpdateOpenFileMessageGetter* m_receiver;
     const std::atomic<bool>& m_abandoned;
+    const std::vector<SCheckedFile>* m_files;
 };
 
 /// Lives in the GUI thread: asks the question and reopens the documents.
@@ -81,6 +96,8 @@ class CCFTPUpdateOpenFileMessageGetter final : public QObject {
     Q_OBJECT
 
 public:
+    explicit CCFTPUpdateOpenFileMessageGetter(std::vector<SCheckedFile>* files) : m_files(files) {}
+
     bool event(QEvent* event) override;
     /// The way of the check thread into the GUI thread.
     CGuiHop& Hop() { return m_hop; }
@@ -90,6 +107,7 @@ public Q_SLOTS:
 
 private:
     CGuiHop m_hop;
+    std::vector<SCheckedFile>* m_files;
 };
 
 } // namespace QB::Explorer
@@ -108,11 +126,14 @@ public:
     void Start();
     /// Ends the check at once, waiting for its thread; the documents that it still holds stay held for the next run.
     void Stop();
+    /// The files that link to the connection, held or not yet reopened, link to it by its new name from now on.
+    void RenameConnection(const std::wstring& oldName, const std::wstring& newName);
 
 private:
     CPathView* m_component = nullptr;
     std::unique_ptr<QB::Explorer::CFTPUpdateThread> m_thread;
     std::vector<QB::SDK::OpenFileRecord> m_records;
-    QB::Explorer::CCFTPUpdateOpenFileMessageGetter m_getter;
+    std::vector<QB::Explorer::SCheckedFile> m_checked;
+    QB::Explorer::CCFTPUpdateOpenFileMessageGetter m_getter{&m_checked};
     std::atomic<bool> m_abandoned{false};
 };

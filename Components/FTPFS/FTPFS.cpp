@@ -316,6 +316,8 @@ void CFTPFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
 
     CFSTreeItem* target = targetFolder->GetTreeItem();
     bool remoteSourceMet = false;
+    // A Cancel of an earlier paste, kept in a source connection's batch answer, must not drop this one.
+    std::set<CFSManager*> freshSources;
     size_t left = sources.size();
     for (const int pass : {1, 0}) {
         for (CAbstractData* source : sources) {
@@ -324,8 +326,11 @@ void CFTPFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
                 continue;
             CFSTreeItem* node = NotNull(source->GetTreeItem());
             CFSManager* sourceManager = node->GetFSManager();
-            if (!remoteSourceMet && sourceManager->GetFS()->GetFSType() == kConnectionFS)
+            if (sourceManager->GetFS()->GetFSType() == kConnectionFS) {
                 remoteSourceMet = true;
+                if (freshSources.insert(sourceManager).second)
+                    sourceManager->GetFS()->ResetBatchAnswer();
+            }
             sourceManager->CopyToRemote(target, node);
             if (--left == 0 && remoteSourceMet)
                 sourceManager->QueueRefresh(target);
@@ -381,7 +386,6 @@ void CFTPFS::OpenItems(CAbstractItems& items)
         record.secondText = ToWString(targetFolder);
         record.value = 1;
         record.Guard(item);
-        HostProgress().Reset();
         Push(std::move(record));
     }
 }
@@ -557,21 +561,61 @@ void CFTPFS::OnConnectionStateChanged(int connected)
         InGui([&] { CAbstractFS::OnConnectionStateChanged(connected); });
 }
 
-void CFTPFS::UploadDocument(const std::wstring& remotePath, const std::wstring& localPath)
+std::weak_ptr<void> CFTPFS::UploadDocument(const std::wstring& remotePath, const std::wstring& localPath)
 {
     // One hold for every upload that is still to end, so that a second save is not lost when the host quits after
     // the first.
-    ++m_documentUploads;
-    m_transferReason.SetCanStop(0);
+    m_transferReason.AddHold();
     SFTPFSCommand record(EFTPFSCommand::CmdUploadDocument);
-    // Ends with the record, whether the upload ran, failed, threw or was never run.
-    record.hold = std::shared_ptr<void>(nullptr, [this](void*) {
-        if (--m_documentUploads == 0)
-            m_transferReason.SetCanStop(1);
-    });
     record.firstText = remotePath;
     record.secondText = localPath;
+    // Ends with the record, whether the upload ran, failed, threw or was never run; one that never ran is reported.
+    auto upload =
+        std::shared_ptr<SDocumentUpload>(new SDocumentUpload{localPath, remotePath}, [this](SDocumentUpload* ended) {
+            if (!ended->ran)
+                ReportUploadFailed(ended->local, ended->remote);
+            delete ended;
+            m_transferReason.ReleaseHold();
+        });
+    record.hold = upload;
     Push(std::move(record));
+    return upload;
+}
+
+void CFTPFS::ReportUploadFailed(const std::wstring& localPath, const std::wstring& remotePath)
+{
+    WriteLogLine(L"The saved file " + localPath + L" did not reach " + remotePath +
+                     L" whole: the server's copy is not the saved one.",
+                 QB::SDK::LevelError);
+}
+
+namespace {
+
+/// How the set of local copies with unsent saves knows a path.
+std::wstring UnsentKey(const std::wstring& localPath)
+{
+    const QString path = QDir::cleanPath(QFileInfo(ToQString(Platform().WithSlashes(localPath))).absoluteFilePath());
+    return ToWString(Platform().pathCase == Qt::CaseInsensitive ? path.toLower() : path);
+}
+
+} // namespace
+
+void CFTPFS::MarkUnsent(const std::wstring& localPath)
+{
+    const QMutexLocker lock(&m_unsentMutex);
+    m_unsent.insert(UnsentKey(localPath));
+}
+
+void CFTPFS::ClearUnsent(const std::wstring& localPath)
+{
+    const QMutexLocker lock(&m_unsentMutex);
+    m_unsent.erase(UnsentKey(localPath));
+}
+
+bool CFTPFS::IsUnsent(const std::wstring& localPath)
+{
+    const QMutexLocker lock(&m_unsentMutex);
+    return m_unsent.count(UnsentKey(localPath)) != 0;
 }
 
 int CFTPFS::IsConnected()

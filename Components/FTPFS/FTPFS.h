@@ -9,6 +9,7 @@
 #include "SDK/StopHold.h"
 
 #include <QEvent>
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <set>
 
 class CFSTreeItem;
 class CFTPFS;
@@ -58,6 +60,14 @@ public:
 
 private:
     CFTPFS* m_owner;
+};
+
+/// One upload of a saved document, with the record that runs it.
+struct SDocumentUpload {
+    std::wstring local;
+    std::wstring remote;
+    /// Whether the handler took the upload on; one that never ran is reported as it goes.
+    bool ran = false;
 };
 
 /// The worker thread of one connection.
@@ -145,8 +155,13 @@ public:
     int QueryState() override { return 0; }
     void StopThread() override;
 
-    /// Holds the host until the upload of a saved document has ended.
-    void UploadDocument(const std::wstring& remotePath, const std::wstring& localPath);
+    /// Holds the host until the upload of a saved document has ended, which the handle tells: it expires then.
+    std::weak_ptr<void> UploadDocument(const std::wstring& remotePath, const std::wstring& localPath);
+    /// The local copy holds a save that has not reached the server, until an upload of it ends well: fetching the
+    /// server's copy over it asks first. Any thread.
+    void MarkUnsent(const std::wstring& localPath);
+    void ClearUnsent(const std::wstring& localPath);
+    bool IsUnsent(const std::wstring& localPath);
     /// Fetches the file as DownloadFile does, and tells whether that succeeded. Any thread.
     std::shared_future<int> FetchFile(const std::wstring& remotePath, const std::wstring& localPath);
     /// Any thread; never waits.
@@ -216,7 +231,9 @@ private:
     void DoDeleteItems(SFTPFSCommand& record);
     void DoUploadPaths(QB::Explorer::CAbstractData* folder, const std::vector<std::wstring>& paths, int unused);
     void DoDownloadItem(QB::Explorer::CAbstractData* item, const std::wstring& localFolder, int value);
-    void DoUploadDocument(const std::wstring& remotePath, const std::wstring& localPath);
+    void DoUploadDocument(SFTPFSCommand& record);
+    /// The error line of a save whose upload did not end well. Any thread.
+    static void ReportUploadFailed(const std::wstring& localPath, const std::wstring& remotePath);
     int DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value);
     void DoUploadList(const std::list<STransferItem>& items);
     void DoDownloadList(const std::list<STransferItem>& items);
@@ -229,9 +246,8 @@ private:
     std::atomic<int> m_stop{0};
     std::atomic<int> m_batchAnswer{0};
 
+    /// Held once for each upload of a saved document that has not ended.
     QB::SDK::CFileTransferReason m_transferReason;
-    /// Uploads of saved documents that have not ended; the host is held while there are any.
-    std::atomic<int> m_documentUploads{0};
     CConnectionRecord* m_record;
     std::unique_ptr<QB::Explorer::IInetClient> m_client;
     /// The item whose properties were shown last; a handle, as the item may leave the tree.
@@ -246,6 +262,9 @@ private:
     std::shared_ptr<void> m_stageOfNextUpload;
     /// Restores of the busy cursor that the worker asked for and the GUI thread has not made yet.
     std::atomic<int> m_cursorsToRestore{0};
+    /// The local copies, with "/" separators, whose last save has not reached the server.
+    QMutex m_unsentMutex;
+    std::set<std::wstring> m_unsent;
     /// Set once Release has begun: nothing more is queued, and the worker's waits end.
     std::atomic<bool> m_releasing{false};
 };

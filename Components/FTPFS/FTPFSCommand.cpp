@@ -37,6 +37,19 @@ bool CFTPFSCommandQueue::Pop(SFTPFSCommand& out)
     return true;
 }
 
+bool CFTPFSCommandQueue::PopFirst(EFTPFSCommand code, SFTPFSCommand& out)
+{
+    const QMutexLocker locker(&m_mutex);
+    const auto found = std::find_if(m_records.begin(), m_records.end(),
+                                    [code](const SFTPFSCommand& record) { return record.command == code; });
+    if (found == m_records.end())
+        return false;
+    out = std::move(*found);
+    m_records.erase(found);
+    --m_count;
+    return true;
+}
+
 void CFTPFSCommandQueue::Wait(const std::atomic<int>& stop)
 {
     QMutexLocker locker(&m_mutex);

@@ -99,6 +99,8 @@ public:
     void Push(SFTPFSCommand record);
     /// False, and nothing changed, when the queue is empty.
     bool Pop(SFTPFSCommand& out);
+    /// Takes out the first queued record with that code, wherever it stands; false when there is none.
+    bool PopFirst(EFTPFSCommand code, SFTPFSCommand& out);
     /// Waits while the queue is empty and the stop flag is clear.
     void Wait(const std::atomic<int>& stop);
     void WakeAll();

@@ -8,6 +8,7 @@
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/PathView.h"
 #include "Explorer/Questions/Answers.h"
+#include "Explorer/Questions/ShownTransfer.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
 #include "Lib/Paths.h"
 #include "Lib/PlatformRules.h"
@@ -244,13 +245,22 @@ void CFTPFS::DoDownloadItem(CAbstractData* item, const std::wstring& localFolder
     });
 }
 
-void CFTPFS::DoUploadDocument(const std::wstring& remotePath, const std::wstring& localPath)
+void CFTPFS::DoUploadDocument(SFTPFSCommand& record)
 {
-    // The hold on the host ends with the command's record. A cancel of a transfer that ran before this one, even one
-    // that was still running when the document was saved, must not drop the save without a word.
-    HostProgress().Reset();
+    // The hold on the host ends with the command's record.
+    auto* upload = static_cast<SDocumentUpload*>(record.hold.get());
+    upload->ran = true;
+    bool uploaded = false;
+    // Whatever ends the upload early, a cut, a Cancel, a throw or the end of the connection, the person is told.
+    const auto report = qScopeGuard([&] {
+        if (!uploaded)
+            ReportUploadFailed(upload->local, upload->remote);
+    });
     int batchAnswer = kNoAnswerYet;
-    m_client->Transfer(localPath, remotePath, 0, 0, 0, 1, &batchAnswer, GetTransferType(localPath));
+    uploaded = m_client->Transfer(upload->local, upload->remote, 0, 0, 0, 1, &batchAnswer,
+                                  GetTransferType(upload->local)) != 0;
+    if (uploaded)
+        ClearUnsent(upload->local);
 }
 
 int CFTPFS::DoTransferFile(const std::wstring& remotePath, const std::wstring& localPath, int value)
@@ -272,6 +282,7 @@ void CFTPFS::DoUploadList(const std::list<STransferItem>& items)
         return;
     QB::SDK::IProgress& progress = HostProgress();
     progress.Start(static_cast<int>(items.size()), 1, L"");
+    CShownTransfer::OnDisplayStarted(nullptr);
     m_client->BeginBatch();
     const auto end = qScopeGuard([&] {
         progress.End();
@@ -280,7 +291,7 @@ void CFTPFS::DoUploadList(const std::list<STransferItem>& items)
     int batchAnswer = kNoAnswerYet;
     int position = 1;
     for (const STransferItem& item : items) {
-        if (progress.IsCancelled() || m_releasing)
+        if (CShownTransfer::IsCancelled(nullptr) || m_releasing)
             break;
         if (item.isFolder) {
             if (batchAnswer != kAnswerCancel)
@@ -304,6 +315,7 @@ void CFTPFS::DoDownloadList(const std::list<STransferItem>& items)
         return;
     QB::SDK::IProgress& progress = HostProgress();
     progress.Start(static_cast<int>(items.size()), 1, L"");
+    CShownTransfer::OnDisplayStarted(nullptr);
     m_client->BeginBatch();
     {
         const auto end = qScopeGuard([&] {
@@ -321,7 +333,7 @@ void CFTPFS::DoDownloadList(const std::list<STransferItem>& items)
                     baseFolder = WithoutTrailingSeparators(baseFolder);
                 continue;
             }
-            if (progress.IsCancelled() || m_releasing)
+            if (CShownTransfer::IsCancelled(nullptr) || m_releasing)
                 break;
             if (item.isFolder) {
                 if (batchAnswer != kAnswerCancel && !QFileInfo::exists(ToQString(item.localPath)))
@@ -370,7 +382,8 @@ void CFTPFS::DoOpenFile(SFTPFSCommand& record)
         }
         local = LocalChild(targetFolder, entry.name);
         m_batchAnswer = 0;
-        int batchAnswer = value ? AnswerOverwriteAll : kNoAnswerYet;
+        // A local copy that holds a save which has not reached the server is replaced only when the person says so.
+        int batchAnswer = value && !IsUnsent(local) ? AnswerOverwriteAll : kNoAnswerYet;
         fetched = m_client->Transfer(local, entry.path, entry.isFolder, 1, 1, 1, &batchAnswer, GetTransferType(local));
     }
     if (fetched) {
@@ -383,7 +396,8 @@ void CFTPFS::DoOpenFile(SFTPFSCommand& record)
 
 void CFTPFS::DoCopyRemote(CAbstractData* targetFolder, CAbstractData* item)
 {
-    if (HostProgress().IsCancelled())
+    // A Cancel of an earlier copy of the same paste ends this one too.
+    if (m_batchAnswer == kAnswerCancel)
         return;
     m_batchAnswer = 0;
     SEntry entry;

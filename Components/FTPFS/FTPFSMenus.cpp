@@ -245,6 +245,8 @@ void CFTPFS::ModifyConnection()
     if (newName != oldName) {
         if (CServersFS* servers = GetFSManager()->GetExplorer()->GetServersFS())
             servers->GetConfigurations().RenameConfig(oldName, newName);
+        if (CPathView* explorer = GetFSManager()->GetExplorer())
+            explorer->OnConnectionRenamed(oldName, newName);
     }
     // The values reach the node and the store by way of the grid's handler, which stores them into the connection that
     // the grid shows. By now that may be another connection, or no connection at all, so this one is shown first.

@@ -4,11 +4,25 @@
 #include "Explorer/Common/Exceptions.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Properties/PVPropertyManager.h"
+#include "Explorer/Questions/Answers.h"
+#include "Explorer/Questions/ShownTransfer.h"
 #include "SDK/Exception.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 using namespace QB::Explorer;
+
+namespace {
+
+/// The commands whose batch goes on in the next command of the same kind, through the file system's batch answer.
+bool SpansCommands(EFTPFSCommand code)
+{
+    return code == EFTPFSCommand::CmdUploadPaths || code == EFTPFSCommand::CmdDownloadItem ||
+           code == EFTPFSCommand::CmdCopyRemote;
+}
+
+} // namespace
 
 void CFTPFS::RunCommandLoop()
 {
@@ -18,6 +32,14 @@ void CFTPFS::RunCommandLoop()
         if (m_queue.Pop(record) && ExecuteCommand(record) == static_cast<int>(EFTPFSCommand::CmdQuit))
             break;
     }
+    // A stop, unlike a release, lets every saved document that is still queued go up first, even one saved after the
+    // stop was asked for: the person was told that the file is saved.
+    while (!m_releasing) {
+        SFTPFSCommand upload;
+        if (!m_queue.PopFirst(EFTPFSCommand::CmdUploadDocument, upload))
+            break;
+        ExecuteCommand(upload);
+    }
 }
 
 int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
@@ -25,6 +47,13 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
     const EFTPFSCommand code = record.command;
     if (code == EFTPFSCommand::CmdQuit)
         return static_cast<int>(code);
+    // Each command is a batch of its own for the host's Cancel; the batches that span several commands keep a Cancel
+    // in the file system's batch answer, which the next user transfer resets.
+    CShownTransfer::BeginBatch();
+    const auto endBatch = qScopeGuard([&] {
+        if (CShownTransfer::EndBatch() && SpansCommands(code))
+            m_batchAnswer = kAnswerCancel;
+    });
     // The listing restores the busy cursor itself once it has begun.
     bool listingBegun = false;
     try {
@@ -66,7 +95,7 @@ int CFTPFS::ExecuteCommand(SFTPFSCommand& record)
             DoDownloadItem(record.first, record.secondText, record.value);
             break;
         case EFTPFSCommand::CmdUploadDocument:
-            DoUploadDocument(record.firstText, record.secondText);
+            DoUploadDocument(record);
             break;
         case EFTPFSCommand::CmdTransferFile: {
             const int succeeded = DoTransferFile(record.firstText, record.secondText, record.value);

@@ -1,5 +1,7 @@
 #include "Explorer/Questions/ClientsGUI.h"
 
+#include "Explorer/Questions/ShownTransfer.h"
+
 #include "Explorer/Common/GuiHop.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Questions/FTPCopyDirectoryDlg.h"
@@ -139,6 +141,7 @@ void CClientsGUI::StartProgress(const std::wstring& /*text*/, qint64 total, int 
     // Every caller counts percentages; a total beyond an int is cut to the largest one.
     const qint64 largest = std::numeric_limits<int>::max();
     HostProgress().Start(static_cast<int>(std::clamp<qint64>(total, 0, largest)), 1, {});
+    QB::Explorer::CShownTransfer::OnDisplayStarted(this);
 }
 
 void CClientsGUI::EndProgress()
@@ -158,7 +161,8 @@ void CClientsGUI::UpdateProgress(int steps)
 
 int CClientsGUI::IsCancelled()
 {
-    return HostProgress().IsCancelled();
+    // The host's Cancel is for the transfer that its display shows, not for every client at once.
+    return QB::Explorer::CShownTransfer::IsCancelled(this) ? 1 : 0;
 }
 
 int CClientsGUI::IsProgressRunning()

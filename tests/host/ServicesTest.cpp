@@ -12,6 +12,7 @@
 #include "SDK/Lexicore.h"
 #include "SDK/OutputPane.h"
 #include "SDK/Preferences.h"
+#include "SDK/StopHold.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -335,4 +337,27 @@ TEST_F(Services, ClosingATabWithUnsavedEditsAsksFirst)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "new old\n");
+}
+
+// Two savers take and let go of the upload hold at the same moments: while either holds, the host may not stop.
+TEST(FileTransferReason, SaysNoWhileAnyHoldIsTakenWhateverTheOrderOfTwoThreads)
+{
+    CFileTransferReason reason;
+    EXPECT_EQ(reason.CanStop(), 1);
+    std::atomic<bool> wrong{false};
+    const auto saver = [&] {
+        for (int round = 0; round < 200000 && !wrong; ++round) {
+            reason.AddHold();
+            if (reason.CanStop() != 0)
+                wrong = true;
+            reason.ReleaseHold();
+        }
+    };
+    std::thread first(saver);
+    std::thread second(saver);
+    first.join();
+    second.join();
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(reason.CanStop(), 1);
+    EXPECT_EQ(reason.GetReasonText(), L"FTP File Upload");
 }

@@ -82,6 +82,30 @@ void CDesktop::PressKeys(const QString& window, const QString& keys)
     RunTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys}, m_environment);
 }
 
+void CDesktop::Click(const QString& window, int x, int y)
+{
+    RunTool("xdotool",
+            {"windowactivate", "--sync", window, "mousemove", "--window", window, QString::number(x), QString::number(y),
+             "click", "1"},
+            m_environment);
+}
+
+void CDesktop::Type(const QString& window, const QString& text)
+{
+    RunTool("xdotool", {"windowactivate", "--sync", window, "type", "--delay", "20", text}, m_environment);
+}
+
+QStringList CDesktop::Windows(const QString& name)
+{
+    // Without --sync, xdotool answers at once, and with status 1 when nothing matches.
+    QProcess tool;
+    tool.setProcessEnvironment(m_environment);
+    tool.start("xdotool", {"search", "--onlyvisible", "--name", name});
+    if (!tool.waitForFinished(60000))
+        return {};
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 QString CDesktop::ErrorsOf(QProcess& program)
 {
     // A dialog that closes as soon as it has come is unmanaged at once: the window manager destroys the frame around

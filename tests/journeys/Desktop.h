@@ -45,6 +45,12 @@ public:
     QString WaitForWindow(const QString& name);
     /// Activates the window and presses the keys, as xdotool names them ("ctrl+q", "alt+y").
     void PressKeys(const QString& window, const QString& keys);
+    /// Activates the window and clicks at the point, given from its top left corner.
+    void Click(const QString& window, int x, int y);
+    /// Activates the window and types the text, as a person types it.
+    void Type(const QString& window, const QString& text);
+    /// The visible windows whose names match, at the moment of the call; none is no failure.
+    QStringList Windows(const QString& name);
     /// What the program wrote on its standard error, but for one report of a race between Qt and the window manager.
     static QString ErrorsOf(QProcess& program);
 

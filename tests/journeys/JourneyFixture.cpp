@@ -356,6 +356,8 @@ QTreeWidgetItem* CJourneyTest::CreateConnection(const SConnectionForm& form)
             TypeInto(dialog, "port", QString::number(form.port));
             TypeInto(dialog, "userName", form.user);
             TypeInto(dialog, "password", form.password);
+            if (!form.privateKey.isEmpty())
+                TypeInto(dialog, "privateKey", form.privateKey);
             TypeInto(dialog, "remoteFolder", form.remoteFolder);
             TypeInto(dialog, "localFolder", form.localFolder);
             ClickButton(dialog, "Save");

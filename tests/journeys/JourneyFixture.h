@@ -59,6 +59,8 @@ struct SConnectionForm {
     int port = 0;
     QString user;
     QString password;
+    /// An SFTP connection's key file, which lets the next run log in without the password.
+    QString privateKey;
     QString remoteFolder;
     QString localFolder;
 };

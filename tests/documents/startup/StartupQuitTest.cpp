@@ -3,6 +3,7 @@
 #include "tests/support/main/TestFiles.h"
 
 #include "Explorer/Common/HostServices.h"
+#include "Explorer/Model/FSTreeItem.h"
 #include "Host/Documents.h"
 #include "Host/HostApplication.h"
 #include "Host/MainFrame.h"
@@ -130,4 +131,35 @@ TEST_F(CStartupQuitStalledTest, QuitWhileTheServerStallsEndsAndKeepsTheFileForTh
     EXPECT_FALSE(unasked.HasShown());
     EXPECT_EQ(ReadFile(ToQString(record.localPath)), "local");
     EXPECT_TRUE(HasLinkedRecord(CHostApplication::Instance()->Settings().GetOpenFiles(), record));
+}
+
+TEST_F(CStartupQuitStalledTest, AConnectionRenamedWhileItsFileIsHeldKeepsTheFileWithTheNewName)
+{
+    ASSERT_TRUE(m_server->Write("slow.txt", QByteArray(4096, 's')));
+    ASSERT_TRUE(m_server->Write("page.txt", "page"));
+    // The check stalls on the first connection's file and holds the second's until it comes to it.
+    QB::SDK::OpenFileRecord stalled = LastRun("slow.txt", "local");
+    stalled.link = L"first" + stalled.link.substr(stalled.link.find(L'/'));
+    QB::SDK::OpenFileRecord held = LastRun("page.txt", "local page");
+    held.link = L"second" + held.link.substr(held.link.find(L'/'));
+    CHostApplication& host = *CHostApplication::Instance();
+    host.Settings().WriteString(L"Preferences", Preference::kAskForRedownload, L"1");
+    host.Settings().SetOpenFiles({stalled, held});
+    CConnectionRecord first = m_server->Record();
+    first.SetProperty(Key::kConnectionName, L"first");
+    CConnectionRecord second = m_server->Record();
+    second.SetProperty(Key::kConnectionName, L"second");
+    StartComponent({first, second});
+    ASSERT_TRUE(WaitFor([&] {
+        return m_server->ReceivedCommands().join('\n').contains(QRegularExpression("PASV|EPSV"));
+    })) << m_server->ServerLog().toStdString();
+
+    ConnectionRoot(L"second")->Rename(L"renamed");
+    ASSERT_TRUE(WaitFor([&] { return ConnectionRoot(L"renamed") != nullptr; }));
+    ASSERT_TRUE(QuitAndWait());
+    QB::SDK::OpenFileRecord renamed = held;
+    renamed.link = L"renamed" + held.link.substr(held.link.find(L'/'));
+    const std::vector<QB::SDK::OpenFileRecord> nextRun = host.Settings().GetOpenFiles();
+    EXPECT_TRUE(HasLinkedRecord(nextRun, renamed));
+    EXPECT_TRUE(HasLinkedRecord(nextRun, stalled));
 }
