@@ -224,6 +224,6 @@ int CFtpClient::OnTransferProgress(void* client, std::int64_t downloadTotal, std
     if (uploadTotal > 0)
         self->m_progress->Report(uploaded, uploadTotal);
     else
-        self->m_progress->Report(downloaded, downloadTotal);
+        self->m_progress->Report(downloaded, downloadTotal > 0 ? downloadTotal : self->m_knownSize);
     return 0;
 }
