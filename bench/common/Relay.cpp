@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -146,6 +147,9 @@ public:
     CLoop(int targetPort, double delay, EProtocol protocol) : m_delay(delay)
     {
         m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        const char* const trace = std::getenv("QB_BENCH_TRACE");
+        if (trace && *trace && protocol == EProtocol::Ftp)
+            m_trace = std::fopen(trace, "a");
         int port = 0;
         const int fd = Listen(port);
         if (fd >= 0 && m_wake >= 0) {
@@ -162,6 +166,8 @@ public:
             close(listener.fd);
         if (m_wake >= 0)
             close(m_wake);
+        if (m_trace)
+            std::fclose(m_trace);
     }
 
     int Port() const { return m_port; }
@@ -301,6 +307,7 @@ private:
         direction.partialLine += bytes;
         size_t end;
         while ((end = direction.partialLine.find('\n')) != std::string::npos) {
+            Trace(direction.from, "> ", direction.partialLine.substr(0, end + 1));
             std::string verb = direction.partialLine.substr(0, std::min(end, direction.partialLine.find(' ')));
             verb.erase(std::remove(verb.begin(), verb.end(), '\r'), verb.end());
             std::transform(verb.begin(), verb.end(), verb.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -319,8 +326,18 @@ public:
 
 private:
     /// A passive reply names a new port of the relay's that leads to the server's.
+    /// With QB_BENCH_TRACE naming a file, every line of the control connections goes there with the moment at which
+    /// the relay read it, for a look at the waits between a reply and the next command.
+    void Trace(int socket, const char* way, const std::string& line)
+    {
+        if (!m_trace)
+            return;
+        std::fprintf(m_trace, "%.6f %d %s%s", Now(), socket, way, line.c_str());
+    }
+
     std::string Rewritten(const std::string& line)
     {
+        Trace(0, "< ", line);
         const int serverPort = PassivePort(line);
         if (serverPort == 0)
             return line;
@@ -377,6 +394,7 @@ private:
     const double m_delay;
     int m_wake = -1;
     int m_port = 0;
+    std::FILE* m_trace = nullptr;
     std::atomic<bool> m_stop{false};
     std::vector<SListener> m_listeners;
     std::list<SLink> m_links;

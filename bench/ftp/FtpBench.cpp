@@ -249,7 +249,8 @@ void RunFolders(CBenchReport& report, const SFolderCase& folderCase)
             for (const auto& [verb, count] : relay->TakeCommandCounts())
                 commands[kind][verb] += count;
         }
-        CheckSameTree(source, result, kind % 2 ? "lftp" : "ours");
+        static const char* const kWho[] = {"ours down", "lftp down", "ours up", "lftp up"};
+        CheckSameTree(source, result, kWho[kind]);
         RemoveTree(result);
         return elapsed;
     };
