@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -24,6 +25,8 @@ public:
     QString Error() const { return m_error; }
     /// The account's home folder.
     QString Home() const { return m_folder.filePath("home"); }
+    /// The kinds of the requests that the server was sent, oldest first: "OPEN", "READ", "STAT" and so on.
+    QStringList Requests() const;
 
 private:
     QTemporaryDir m_folder;

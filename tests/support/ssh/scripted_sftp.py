@@ -1,11 +1,12 @@
 """An SFTP server for the faults that OpenSSH does not make on demand.
 
-Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD
+Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD [REQUEST_LOG]
 
 Serves ROOT as the account's home folder to any user with PASSWORD, on 127.0.0.1 and a free port, which it prints on
 its first line once it listens. A folder whose name ends in "hostile" lists, besides its real entries, entries whose
 names lead elsewhere; a folder whose name ends in "cut" fails on the second read of its listing; and one whose name ends
-in "twice" lists its entries twice, as OpenSSH does now and then on some file systems.
+in "twice" lists its entries twice, as OpenSSH does now and then on some file systems. With REQUEST_LOG, the kind of
+each request that it is sent (OPEN, READ, STAT and so on) is added there as a line.
 """
 
 import asyncio
@@ -16,6 +17,7 @@ from asyncssh import sftp
 from asyncssh.packet import SSHPacket
 
 ROOT, HOST_KEY, PASSWORD = sys.argv[1:4]
+REQUEST_LOG = sys.argv[4] if len(sys.argv) > 4 else None
 
 HOSTILE_NAMES = [b'../escape', b'a/b', b'', b'.']
 
@@ -70,6 +72,23 @@ async def readdir(self, packet):
 
 handlers[sftp.FXP_OPENDIR] = opendir
 handlers[sftp.FXP_READDIR] = readdir
+
+
+def logged(kind, handler):
+    async def handle(self, packet):
+        with open(REQUEST_LOG, 'a') as log:
+            log.write(kind + '\n')
+        return await handler(self, packet)
+    return handle
+
+
+if REQUEST_LOG:
+    kinds = {}
+    for name, value in vars(sftp).items():
+        if name.startswith('FXP_') and isinstance(value, int):
+            kinds.setdefault(value, name[4:])
+    for number, handler in list(handlers.items()):
+        handlers[number] = logged(kinds.get(number, str(number)), handler)
 
 
 async def main():
