@@ -23,6 +23,9 @@ namespace {
 
 constexpr qint64 kTransferBytes = qint64(256) << 20;
 constexpr int kRounds = 5;
+/// With every core busy one run may take twice as long as the next, for the reference as well; over five, one such run
+/// moved a ratio by a quarter.
+constexpr int kLoadedRounds = 9;
 constexpr double kMaxExtraPeak = 16 << 20;
 /// The client's block, one sftp_read or sftp_write each; the bare loop uses the same.
 constexpr int kBlockSize = 16384;
@@ -214,24 +217,25 @@ void RunTransfers(CBenchReport& report, bool underLoad)
     if (underLoad) {
         load.emplace();
         // OpenSSH's own client is shown for comparison only, and not under load.
-        InterleavedMedians(kRounds, {
-                                        [&] {
-                                            return MeasureTransfer(
-                                                oursDown, [&] { ours.Transfer(target, kServed, true); }, downloaded);
-                                        },
-                                        [&] {
-                                            return MeasureTransfer(
-                                                bareDown, [&] { bare.Download(target, kServed); }, downloaded);
-                                        },
-                                        [&] {
-                                            return MeasureTransfer(
-                                                oursUp, [&] { ours.Transfer(source, kUploaded, false); }, uploaded);
-                                        },
-                                        [&] {
-                                            return MeasureTransfer(
-                                                bareUp, [&] { bare.Upload(source, kUploaded); }, uploaded);
-                                        },
-                                    });
+        InterleavedMedians(kLoadedRounds,
+                           {
+                               [&] {
+                                   return MeasureTransfer(
+                                       oursDown, [&] { ours.Transfer(target, kServed, true); }, downloaded);
+                               },
+                               [&] {
+                                   return MeasureTransfer(
+                                       bareDown, [&] { bare.Download(target, kServed); }, downloaded);
+                               },
+                               [&] {
+                                   return MeasureTransfer(
+                                       oursUp, [&] { ours.Transfer(source, kUploaded, false); }, uploaded);
+                               },
+                               [&] {
+                                   return MeasureTransfer(
+                                       bareUp, [&] { bare.Upload(source, kUploaded); }, uploaded);
+                               },
+                           });
         load.reset();
         const auto speed = [](const STransferRuns& run) { return kTransferBytes / Median(run.seconds); };
         report.Print(
