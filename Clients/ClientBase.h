@@ -55,6 +55,15 @@ protected:
         bool goesOnWithoutFolder;
     };
 
+    /// Unknown: the server could not be asked. That is a logged failure, and never a reason to write.
+    enum class EPresence { Absent, Present, Unknown };
+
+    struct SEntryInfo {
+        EPresence presence = EPresence::Absent;
+        qint64 size = 0;
+        QDateTime modified = {};
+    };
+
     /// One file or folder on its way. Both paths are cleaned.
     struct STransfer {
         std::wstring local;
@@ -63,18 +72,14 @@ protected:
         bool askOverwrite;
         bool showProgress;
         int& batchAnswer;
+        /// Nothing is at the target: it was looked for a moment ago, or its folder has just been made by this same
+        /// transfer. Asking the server again would tell nothing new.
+        bool targetAbsent = false;
+        /// What the listing of the source's folder, made a moment ago, said of a file that is no link.
+        std::optional<SEntryInfo> listedSource = {};
 
         std::wstring& Target() { return download ? local : remote; }
         const std::wstring& Source() const { return download ? remote : local; }
-    };
-
-    /// Unknown: the server could not be asked. That is a logged failure, and never a reason to write.
-    enum class EPresence { Absent, Present, Unknown };
-
-    struct SEntryInfo {
-        EPresence presence = EPresence::Absent;
-        qint64 size = 0;
-        QDateTime modified = {};
     };
 
     CClientBase(QB::Explorer::IClientOwner* owner, STransferRules rules);
@@ -133,8 +138,8 @@ private:
     virtual SEntryInfo GetRemoteInfo(const std::wstring& path, bool isFolder) = 0;
     /// The entries of a folder that is being downloaded, in the order in which they are to travel.
     virtual bool ListForDownload(CFileDataArray& out, const STransfer& folder) = 0;
-    /// isMerge: the user has just chosen to copy into the folder, which exists.
-    virtual bool MakeTargetFolder(const STransfer& folder, bool isMerge) = 0;
+    /// isMerge: the user has just chosen to copy into the folder, which exists. isNew tells whether this call made it.
+    virtual bool MakeTargetFolder(const STransfer& folder, bool isMerge, bool& isNew) = 0;
     /// The questions are settled. The size is the source's, as far as it is known.
     virtual bool DownloadFile(const STransfer& file, qint64 size) = 0;
     virtual bool UploadFile(const STransfer& file, qint64 size) = 0;
@@ -157,10 +162,12 @@ private:
     bool FillTree(CFolderTree& tree, CFolderTree::sibling_iterator parent, const std::wstring& folder, bool recursive);
 
     bool TransferEntry(const STransfer& entry, bool isFolder);
-    bool TransferChild(const STransfer& folder, const std::wstring& name, bool isFolder);
+    /// listed: the source folder's entry of the child, when its folder was listed.
+    bool TransferChild(const STransfer& folder, const std::wstring& name, bool isFolder, bool isInNewFolder,
+                       const CFileData* listed = nullptr);
     bool TransferFolder(STransfer folder);
-    bool DownloadEntries(const STransfer& folder);
-    bool UploadEntries(const STransfer& folder);
+    bool DownloadEntries(const STransfer& folder, bool isNew);
+    bool UploadEntries(const STransfer& folder, bool isNew);
     bool TransferFile(STransfer file);
     SEntryInfo GetInfo(const std::wstring& path, bool isLocal, bool isFolder);
     /// Both change the target when the user wants a copy.

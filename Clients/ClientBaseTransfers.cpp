@@ -40,11 +40,16 @@ bool CClientBase::TransferEntry(const STransfer& entry, bool isFolder)
     return isFolder ? TransferFolder(entry) : TransferFile(entry);
 }
 
-bool CClientBase::TransferChild(const STransfer& folder, const std::wstring& name, bool isFolder)
+bool CClientBase::TransferChild(const STransfer& folder, const std::wstring& name, bool isFolder, bool isInNewFolder,
+                                const CFileData* listed)
 {
     STransfer child = folder;
     child.local = Platform().Join(folder.local, name);
     child.remote = JoinRemotePath(folder.remote, name);
+    child.targetAbsent = isInNewFolder;
+    child.listedSource.reset();
+    if (listed && !isFolder && !IsLink(*listed))
+        child.listedSource = SEntryInfo{EPresence::Present, listed->size, listed->modified};
     return TransferEntry(child, isFolder);
 }
 
@@ -58,14 +63,15 @@ bool CClientBase::TransferFolder(STransfer folder)
     const EDecision decision = DecideOnFolder(folder);
     if (decision == EDecision::Fail)
         return false;
-    const bool made = MakeTargetFolder(folder, decision == EDecision::Merge);
+    bool isNew = false;
+    const bool made = MakeTargetFolder(folder, decision == EDecision::Merge, isNew);
     if (!made && !m_rules.goesOnWithoutFolder)
         return false;
-    const bool filled = folder.download ? DownloadEntries(folder) : UploadEntries(folder);
+    const bool filled = folder.download ? DownloadEntries(folder, isNew) : UploadEntries(folder, isNew);
     return made && filled;
 }
 
-bool CClientBase::DownloadEntries(const STransfer& folder)
+bool CClientBase::DownloadEntries(const STransfer& folder, bool isNew)
 {
     CFileDataArray entries;
     if (!CanWork() || !ListForDownload(entries, folder))
@@ -73,23 +79,28 @@ bool CClientBase::DownloadEntries(const STransfer& folder)
 
     bool allDone = true;
     for (const CFileData& entry : entries)
-        allDone &= CheckEntryName(entry.name, folder.remote) && TransferChild(folder, entry.name, entry.isFolder);
+        allDone &= CheckEntryName(entry.name, folder.remote) &&
+                   TransferChild(folder, entry.name, entry.isFolder, isNew, &entry);
     return allDone;
 }
 
-bool CClientBase::UploadEntries(const STransfer& folder)
+bool CClientBase::UploadEntries(const STransfer& folder, bool isNew)
 {
     const QDir::Filters filters =
         QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot | Platform().HiddenEntriesFilter();
     bool allDone = true;
     for (const QFileInfo& entry : QDir(ToQString(folder.local)).entryInfoList(filters, QDir::Unsorted))
-        allDone &= TransferChild(folder, ToWString(entry.fileName()), entry.isDir());
+        allDone &= TransferChild(folder, ToWString(entry.fileName()), entry.isDir(), isNew);
     return allDone;
 }
 
 bool CClientBase::TransferFile(STransfer file)
 {
-    const SEntryInfo source = GetInfo(file.Source(), !file.download, false);
+    // A question shows the source as the server tells of it on its own; without one, the listing's word will do.
+    const bool mayAsk = file.askOverwrite && !file.targetAbsent &&
+                        (!file.download || GetInfo(file.Target(), true, false).presence != EPresence::Absent);
+    const SEntryInfo source =
+        file.listedSource && !mayAsk ? *file.listedSource : GetInfo(file.Source(), !file.download, false);
     if (source.presence == EPresence::Unknown)
         return false;
     if (source.presence == EPresence::Absent && m_rules.checksSourceFirst) {
@@ -116,11 +127,13 @@ CClientBase::EDecision CClientBase::DecideOnFolder(STransfer& folder)
 {
     const bool isUndecided =
         folder.batchAnswer == kNoAnswerYet || (!folder.download && folder.batchAnswer == AnswerCopyFolder);
-    if (!folder.askOverwrite || !isUndecided)
+    if (!folder.askOverwrite || !isUndecided || folder.targetAbsent)
         return EDecision::Write;
     const EPresence presence = GetInfo(folder.Target(), folder.download, true).presence;
-    if (presence != EPresence::Present)
+    if (presence != EPresence::Present) {
+        folder.targetAbsent = presence == EPresence::Absent;
         return presence == EPresence::Absent ? EDecision::Write : EDecision::Fail;
+    }
 
     switch (m_gui->AskCopyDirectory(folder.Target(), {}, folder.batchAnswer, !IsGuiThread())) {
     case kAnswerCancel:
@@ -135,7 +148,7 @@ CClientBase::EDecision CClientBase::DecideOnFolder(STransfer& folder)
 
 CClientBase::EDecision CClientBase::DecideOnFile(STransfer& file, const SEntryInfo& source)
 {
-    if (!file.askOverwrite)
+    if (!file.askOverwrite || file.targetAbsent)
         return EDecision::Write;
     const SEntryInfo target = GetInfo(file.Target(), file.download, false);
     if (target.presence != EPresence::Present)
@@ -167,6 +180,7 @@ CClientBase::EDecision CClientBase::TurnIntoCopy(STransfer& entry, bool isFolder
     if (!copy)
         return EDecision::Fail;
     target = *copy;
+    entry.targetAbsent = true;
     return EDecision::Write;
 }
 

@@ -55,6 +55,7 @@ bool CFtpClient::OpenConnection(const CConnectionRecord& record)
 {
     m_handle = std::make_unique<SHandle>();
     m_handle->curl.reset(curl_easy_init());
+    m_handle->multi.reset(curl_multi_init());
     m_listingMode = EListingMode::Unknown;
     m_quiet = false;
 
@@ -62,7 +63,7 @@ bool CFtpClient::OpenConnection(const CConnectionRecord& record)
     const wchar_t* const scheme = m_tlsMode == TlsSslImplicit ? L"ftps://" : L"ftp://";
     m_server = CServerParams(scheme + record.GetProperty(Key::kHostName) + L':' + record.GetProperty(Key::kPortNumber),
                              record);
-    if (!m_handle->curl) {
+    if (!m_handle->curl || !m_handle->multi) {
         LogError(FromEncoded8Bit(curl_easy_strerror(CURLE_FAILED_INIT), kLocal8Bit));
         return false;
     }
@@ -148,7 +149,28 @@ std::string CFtpClient::UrlOf(const std::wstring& path) const
 
 int CFtpClient::Perform()
 {
-    m_handle->result = curl_easy_perform(m_handle->curl.get());
+    // libcurl's own loop waits up to a second for a socket that it does not watch: the data connection that it has
+    // just begun to open after a passive reply. Its progress goes on at once when the loop looks again a moment later.
+    constexpr int kMostWaitMs = 5;
+    CURL* const curl = m_handle->curl.get();
+    CURLM* const multi = m_handle->multi.get();
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return m_handle->result = CURLE_FAILED_INIT;
+    int running = 1;
+    CURLMcode status = CURLM_OK;
+    while (status == CURLM_OK) {
+        status = curl_multi_perform(multi, &running);
+        if (status != CURLM_OK || running == 0)
+            break;
+        status = curl_multi_poll(multi, nullptr, 0, kMostWaitMs, nullptr);
+    }
+    m_handle->result = status == CURLM_OK ? CURLE_OK : CURLE_RECV_ERROR;
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            m_handle->result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, curl);
     return m_handle->result;
 }
 
@@ -243,6 +265,6 @@ int CFtpClient::OnTransferProgress(void* client, std::int64_t downloadTotal, std
     if (uploadTotal > 0)
         self->m_progress->Report(uploaded, uploadTotal);
     else
-        self->m_progress->Report(downloaded, downloadTotal);
+        self->m_progress->Report(downloaded, downloadTotal > 0 ? downloadTotal : self->m_knownSize);
     return 0;
 }

@@ -37,7 +37,7 @@ private:
 
     SEntryInfo GetRemoteInfo(const std::wstring& path, bool isFolder) override;
     bool ListForDownload(CFileDataArray& out, const STransfer& folder) override;
-    bool MakeTargetFolder(const STransfer& folder, bool isMerge) override;
+    bool MakeTargetFolder(const STransfer& folder, bool isMerge, bool& isNew) override;
     bool DownloadFile(const STransfer& file, qint64 size) override;
     bool UploadFile(const STransfer& file, qint64 size) override;
 
@@ -57,6 +57,11 @@ private:
     bool IsSendable(const std::wstring& path, const std::wstring& failure, const std::wstring& failurePath);
 
     SEntryInfo GetListedInfo(const std::wstring& path) override;
+    /// knownAbsent: the caller has just found that nothing is there. isNew, when given, tells whether MKD made it.
+    bool MakeFolderAt(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName,
+                      bool knownAbsent, bool* isNew);
+    /// Whether the bytes of a download are all there; libcurl was not asked to check them against a size of its own.
+    bool IsWholeDownload(const std::wstring& path, qint64 listedSize);
     SEntryInfo GetFileInfo(const std::wstring& path);
     SEntryInfo GetFolderInfo(const std::wstring& path);
     bool ListQuietly(CFileDataArray& out, const std::wstring& folder);
@@ -98,4 +103,6 @@ private:
     bool m_folderRefused = false;
     /// The display of the file that is travelling, if any.
     CTransferProgress* m_progress = nullptr;
+    /// The size of the file that is coming, when it was known before the request; -1 when libcurl finds it out.
+    qint64 m_knownSize = -1;
 };

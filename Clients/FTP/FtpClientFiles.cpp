@@ -83,6 +83,12 @@ CClientBase::SEntryInfo CFtpClient::GetFolderInfo(const std::wstring& path)
 
 bool CFtpClient::MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName)
 {
+    return MakeFolderAt(path, createParents, makeUnique, outName, false, nullptr);
+}
+
+bool CFtpClient::MakeFolderAt(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName,
+                              bool knownAbsent, bool* isNew)
+{
     if (IsStopped())
         return false;
     const std::wstring cleaned = CleanRemotePath(path);
@@ -98,7 +104,7 @@ bool CFtpClient::MakeFolder(const std::wstring& path, bool createParents, bool m
     }
 
     Log(L"Make dir " + cleaned, LevelProgress);
-    const EPresence presence = GetRemoteInfo(cleaned, true).presence;
+    const EPresence presence = knownAbsent ? EPresence::Absent : GetRemoteInfo(cleaned, true).presence;
     if (presence == EPresence::Unknown)
         return false;
     if (presence == EPresence::Absent) {
@@ -108,6 +114,8 @@ bool CFtpClient::MakeFolder(const std::wstring& path, bool createParents, bool m
             return false;
         }
         Log(L"Make dir success " + cleaned, LevelSuccess);
+        if (isNew)
+            *isNew = true;
     }
     if (outName)
         *outName = GetFileNamePart(cleaned);
@@ -256,10 +264,10 @@ bool CFtpClient::ListForDownload(CFileDataArray& out, const STransfer& folder)
     return true;
 }
 
-bool CFtpClient::MakeTargetFolder(const STransfer& folder, bool isMerge)
+bool CFtpClient::MakeTargetFolder(const STransfer& folder, bool isMerge, bool& isNew)
 {
     if (!folder.download)
-        return isMerge || MakeFolder(folder.remote, false, false, nullptr);
+        return isMerge || MakeFolderAt(folder.remote, false, false, nullptr, folder.targetAbsent, &isNew);
     if (MakePath(folder.local)) {
         Log(L"Create " + folder.local, LevelSuccess);
         return true;
@@ -270,7 +278,7 @@ bool CFtpClient::MakeTargetFolder(const STransfer& folder, bool isMerge)
     return false;
 }
 
-bool CFtpClient::DownloadFile(const STransfer& file, qint64 /*size*/)
+bool CFtpClient::DownloadFile(const STransfer& file, qint64 size)
 {
     if (!IsSendable(file.remote, L"failed ", file.remote))
         return false;
@@ -287,13 +295,25 @@ bool CFtpClient::DownloadFile(const STransfer& file, qint64 /*size*/)
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kTransferBlock);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CFtpClient::WriteToDevice);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
+    // The size is known from the folder's listing or the look at the file: libcurl's own SIZE before RETR would only
+    // tell it again. What arrives is then checked here instead of by libcurl.
+    if (size >= 0)
+        curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     CTransferProgress progress(Gui(), file.local, file.showProgress, 0);
     m_progress = &progress;
-    const auto forget = qScopeGuard([&] { m_progress = nullptr; });
+    m_knownSize = size;
+    const auto forget = qScopeGuard([&] {
+        m_progress = nullptr;
+        m_knownSize = -1;
+    });
     Log(L"Starting download of " + file.remote + L" to " + file.local, LevelProgress);
 
     switch (Perform()) {
     case CURLE_OK:
+        if (size >= 0 && !IsWholeDownload(file.remote, size)) {
+            LogError(L"failed ", file.remote);
+            return false;
+        }
         if (!target.Commit()) {
             LogError(L"Failed to create", file.local);
             return false;
@@ -309,6 +329,17 @@ bool CFtpClient::DownloadFile(const STransfer& file, qint64 /*size*/)
         LogError(L"failed ", file.remote);
         return false;
     }
+}
+
+bool CFtpClient::IsWholeDownload(const std::wstring& path, qint64 listedSize)
+{
+    curl_off_t received = -1;
+    curl_easy_getinfo(m_handle->curl.get(), CURLINFO_SIZE_DOWNLOAD_T, &received);
+    if (received == listedSize)
+        return true;
+    // A link is listed with its own size, and a file may have changed since it was listed: the server's word now.
+    const SEntryInfo now = GetFileInfo(path);
+    return now.presence == EPresence::Present && now.size == received;
 }
 
 bool CFtpClient::UploadFile(const STransfer& file, qint64 /*size*/)

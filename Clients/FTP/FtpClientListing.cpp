@@ -47,13 +47,16 @@ bool CFtpClient::ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstri
     if (!IsSendable(path, FromEncoded8Bit(curl_easy_strerror(CURLE_URL_MALFORMAT), kLocal8Bit), path))
         return false;
     const std::string enter = ToEncoded8Bit(L"CWD " + path, kUtf8);
-    if (!EnterFolder(enter)) {
-        if (!(m_folderRefused && m_probing))
-            LogError(LastError(), path);
-        return false;
-    }
-    if (!m_quiet)
+    // The listing's own request enters the folder as well. A request of its own first tells a folder that cannot be
+    // entered before the start line; a quiet listing has none, so it saves that round trip.
+    if (!m_quiet) {
+        if (!EnterFolder(enter)) {
+            if (!(m_folderRefused && m_probing))
+                LogError(LastError(), path);
+            return false;
+        }
         Log(L"Retrieving directory listing " + path, LevelProgress);
+    }
     if (!ListEnteredFolder(out, path, enter))
         return false;
     if (!m_quiet)
@@ -85,7 +88,8 @@ bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std
         CollectListing(enter, "NLST -al");
     }
     if (m_handle->result != CURLE_OK) {
-        LogError(LastError(), path);
+        if (!(m_folderRefused && m_probing))
+            LogError(LastError(), path);
         return false;
     }
 

@@ -21,6 +21,11 @@ struct CFtpClient::SHandle {
     };
 
     std::unique_ptr<CURL, SCleanup> curl;
+    struct SMultiCleanup {
+        void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    };
+    /// Runs each request of the handle, and keeps its connections from one request to the next. It goes first.
+    std::unique_ptr<CURLM, SMultiCleanup> multi;
     CURLcode result = CURLE_OK;
     /// Set while this client collects the process-wide listing.
     bool holdsListing = false;

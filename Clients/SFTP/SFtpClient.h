@@ -84,7 +84,7 @@ private:
 
     SEntryInfo GetRemoteInfo(const std::wstring& path, bool isFolder) override;
     bool ListForDownload(CFileDataArray& out, const STransfer& folder) override;
-    bool MakeTargetFolder(const STransfer& folder, bool isMerge) override;
+    bool MakeTargetFolder(const STransfer& folder, bool isMerge, bool& isNew) override;
     bool DownloadFile(const STransfer& file, qint64 size) override;
     bool UploadFile(const STransfer& file, qint64 size) override;
     /// Writes the file and closes it; sent counts the bytes that the server took.
@@ -92,6 +92,10 @@ private:
 
     /// 1 when the entry exists; the path is joined to the home folder as it is. The last two are not used.
     int Exists(const std::wstring& path, int isFolder, int unused1 = 0, int unused2 = 0);
+    /// knownAbsent: the caller has just found that nothing is there. isNew, when given, tells whether this call made
+    /// the folder.
+    bool MakeFolderAt(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName,
+                      bool knownAbsent, bool* isNew);
     /// Runs a command with its input closed, and gives what it wrote to its error output and its exit status. 1 when
     /// the command ran to its end, however long that took; 0 also when the person cancelled or the client was released
     /// first.

@@ -54,10 +54,16 @@ int CSFtpClient::Exists(const std::wstring& path, int isFolder, int /*unused1*/,
 
 bool CSFtpClient::MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName)
 {
+    return MakeFolderAt(path, createParents, makeUnique, outName, false, nullptr);
+}
+
+bool CSFtpClient::MakeFolderAt(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName,
+                               bool knownAbsent, bool* isNew)
+{
     return Settle([&] {
         std::wstring trimmed = path;
         TrimRight(trimmed, L"/\\");
-        if (!makeUnique && Exists(trimmed, 1))
+        if (!makeUnique && !knownAbsent && Exists(trimmed, 1))
             return true;
         const std::wstring base = Resolve(trimmed);
 
@@ -75,6 +81,8 @@ bool CSFtpClient::MakeFolder(const std::wstring& path, bool createParents, bool 
                     *outName = Numbered(LastSegment(trimmed), number);
                 Log(L"Make dir " + resolved, LevelProgress);
                 Log(L"Make dir success", LevelSuccess);
+                if (isNew)
+                    *isNew = true;
                 return true;
             }
             const std::wstring error = SshErrorText();

@@ -62,10 +62,10 @@ bool CSFtpClient::ListForDownload(CFileDataArray& out, const STransfer& folder)
     });
 }
 
-bool CSFtpClient::MakeTargetFolder(const STransfer& folder, bool /*isMerge*/)
+bool CSFtpClient::MakeTargetFolder(const STransfer& folder, bool /*isMerge*/, bool& isNew)
 {
     if (!folder.download) {
-        if (!MakeFolder(folder.remote, false, false, nullptr)) {
+        if (!MakeFolderAt(folder.remote, false, false, nullptr, folder.targetAbsent, &isNew)) {
             LogError(L"Failed create dir " + folder.remote);
             return false;
         }
@@ -129,6 +129,12 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
                 return false;
             }
             done += read;
+            // A short block that reaches the known size is the end: the server read up to the end of the file. Asking
+            // once more would only be told so.
+            if (read < kBlockSize && size >= 0 && done >= size) {
+                progress->Report(done, size);
+                break;
+            }
         }
         progress.reset();
         if (!target.Commit()) {

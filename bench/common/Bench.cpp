@@ -1,6 +1,9 @@
 #include "bench/common/Bench.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTextStream>
 
@@ -240,4 +243,122 @@ void CheckSameBytes(const QString& expected, const QString& actual, const QStrin
         Check(readA == readB && readA > 0 && std::memcmp(a.data(), b.data(), static_cast<size_t>(readA)) == 0,
               QString("%1: the bytes differ near offset %2").arg(what).arg(offset));
     }
+}
+
+void WriteSampleTree(const QString& root, int folders, int filesPerFolder, int minSize, int maxSize, quint32 seed)
+{
+    quint32 state = seed * 2654435761u + 1;
+    for (int folder = 0; folder < folders; ++folder) {
+        const QString path = root + QString("/folder %1").arg(folder);
+        Check(QDir().mkpath(path), "cannot make " + path);
+        for (int file = 0; file < filesPerFolder; ++file) {
+            state = state * 1664525u + 1013904223u;
+            const int size = minSize + static_cast<int>((state >> 8) % static_cast<quint32>(maxSize - minSize + 1));
+            WriteSampleFile(path + QString("/page %1.html").arg(file), size, state);
+        }
+    }
+}
+
+namespace {
+
+/// Every file and folder below root, by its path from there, folders ending in "/".
+QStringList TreeEntries(const QString& root)
+{
+    QStringList entries;
+    QDirIterator walk(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        walk.next();
+        const QString relative = QDir(root).relativeFilePath(walk.filePath());
+        entries << (walk.fileInfo().isDir() ? relative + "/" : relative);
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+void CheckSameTree(const QString& expected, const QString& actual, const QString& what)
+{
+    const QStringList wanted = TreeEntries(expected);
+    const QStringList found = TreeEntries(actual);
+    Check(!wanted.isEmpty(), what + ": nothing to compare with");
+    if (wanted != found) {
+        QStringList missing;
+        QStringList extra;
+        for (const QString& entry : wanted) {
+            if (!found.contains(entry))
+                missing << entry;
+        }
+        for (const QString& entry : found) {
+            if (!wanted.contains(entry))
+                extra << entry;
+        }
+        throw CBenchFailure(QString("%1: %2 entries missing (%3), %4 more (%5)")
+                                .arg(what)
+                                .arg(missing.size())
+                                .arg(missing.mid(0, 3).join(", "))
+                                .arg(extra.size())
+                                .arg(extra.mid(0, 3).join(", ")));
+    }
+    for (const QString& entry : wanted) {
+        if (!entry.endsWith('/'))
+            CheckSameBytes(expected + "/" + entry, actual + "/" + entry, what + ": " + entry);
+    }
+}
+
+CFullLoad::CFullLoad()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned core = 0; core < cores; ++core) {
+        m_threads.emplace_back([this] {
+            volatile quint64 sum = 0;
+            while (!m_stop.load(std::memory_order_relaxed)) {
+                for (int step = 0; step < 100000; ++step)
+                    sum = sum + static_cast<quint64>(step) * 2654435761u;
+            }
+        });
+    }
+}
+
+CFullLoad::~CFullLoad()
+{
+    m_stop = true;
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void RunTool(const QString& program, const QStringList& arguments, const QString& input, const QStringList& variables)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("SSH_AUTH_SOCK");
+    for (const QString& variable : variables)
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    if (!input.isEmpty())
+        tool.write(input.toUtf8());
+    tool.closeWriteChannel();
+    constexpr int kMostMs = 600000;
+    const bool finished = tool.waitForFinished(kMostMs);
+    if (!finished) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    Check(finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+          program + " failed: " + QString::fromLocal8Bit(tool.readAll()).trimmed().right(500));
+}
+
+void RemoveTree(const QString& path)
+{
+    QDir tree(path);
+    Check(!tree.exists() || tree.removeRecursively(), "cannot remove " + path);
+}
+
+bool Wanted(const QString& name)
+{
+    const QString only = qEnvironmentVariable("QB_BENCH_ONLY");
+    return only.isEmpty() || name.contains(only);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 // The measurements print one line each: what was measured, our figure, the reference figure, how the two compare,
@@ -92,3 +95,33 @@ double MeasureTransfer(STransferRuns& runs, const std::function<void()>& transfe
 void WriteSampleFile(const QString& path, qint64 size, quint32 seed);
 /// Throws CBenchFailure unless the two files hold the same bytes.
 void CheckSameBytes(const QString& expected, const QString& actual, const QString& what);
+
+/// A folder tree of small files as a site has them: that many folders below root, each with that many files of
+/// minSize to maxSize bytes, the same for the same seed. The folders are named "folder N", the files "page N.html".
+void WriteSampleTree(const QString& root, int folders, int filesPerFolder, int minSize, int maxSize, quint32 seed);
+/// Throws CBenchFailure unless the actual tree holds the same folders and files as the expected one, byte for byte.
+void CheckSameTree(const QString& expected, const QString& actual, const QString& what);
+
+/// Keeps every core busy for as long as it lives, with threads of its own at the normal priority.
+class CFullLoad {
+public:
+    CFullLoad();
+    ~CFullLoad();
+    CFullLoad(const CFullLoad&) = delete;
+    CFullLoad& operator=(const CFullLoad&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+/// Runs another program to its end; throws CBenchFailure with its output unless it exits with 0. The input goes to
+/// its standard input; the variables are added to the environment.
+void RunTool(const QString& program, const QStringList& arguments, const QString& input = {},
+             const QStringList& variables = {});
+
+/// Takes out a tree that a run made, so that the next run starts from nothing.
+void RemoveTree(const QString& path);
+
+/// Whether a group of measurements is to run: all are, unless QB_BENCH_ONLY names a part of their name.
+bool Wanted(const QString& name);

@@ -5,6 +5,7 @@
 #include "Clients/FTP/FtpListing.h"
 #include "Explorer/Common/ConnectionRecord.h"
 #include "Explorer/Common/FileData.h"
+#include "bench/common/Relay.h"
 #include "tests/support/ftp/FtpServers.h"
 
 #include <curl/curl.h>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,10 +35,21 @@ public:
 /// The client as the explorer uses it, connected once for all runs.
 class COurClient {
 public:
-    explicit COurClient(const CFtpTestServer& server) : m_client(std::make_unique<CFtpClient>(&m_owner))
+    /// Through another port than the server's own when one is given: a relay's.
+    explicit COurClient(const CFtpTestServer& server, int port = 0) : m_client(std::make_unique<CFtpClient>(&m_owner))
     {
         CConnectionRecord record = server.Record();
+        if (port)
+            record.SetProperty(Key::kPortNumber, std::to_wstring(port));
         Check(m_client->Connect(&record) == 1, "the FTP client did not connect");
+    }
+
+    /// A folder with all that it holds, as a paste hands it over: with the questions and the progress display.
+    void TransferFolder(const QString& local, const std::wstring& remote, bool download)
+    {
+        int batch = 0;
+        Check(m_client->Transfer(local.toStdWString(), remote, 1, download ? 1 : 0, 1, 1, &batch, 0) == 1,
+              QString("the FTP client's folder %1 failed").arg(download ? "download" : "upload"));
     }
 
     void Download(const QString& local, const std::wstring& remote)
@@ -98,8 +111,9 @@ void BareCurlTransfer(const CFtpTestServer& server, const QString& local, const 
     Check(std::fclose(file.release()) == 0, "cannot close " + local);
 }
 
-/// What one transfer took, and by how much it raised the peak of the resident set.
-void RunTransfers(CBenchReport& report)
+/// What one transfer took, and by how much it raised the peak of the resident set. Under load, threads of the
+/// benchmark's own keep every core busy meanwhile, for ours and the reference alike.
+void RunTransfers(CBenchReport& report, bool underLoad)
 {
     CFtpTestServer server(EFtpServer::Proftpd, Value::kStandard);
     Check(server.Start(), "ProFTPD did not start: " + server.Error());
@@ -113,6 +127,9 @@ void RunTransfers(CBenchReport& report)
     COurClient client(server);
 
     STransferRuns oursDown, bareDown, oursUp, bareUp;
+    std::optional<CFullLoad> load;
+    if (underLoad)
+        load.emplace();
     const auto downloaded = [&] {
         CheckSameBytes(source, target, "download");
         QFile::remove(target);
@@ -140,13 +157,129 @@ void RunTransfers(CBenchReport& report)
                                    bareUp, [&] { BareCurlTransfer(server, source, uploaded, false); }, upload);
                            },
                        });
+    load.reset();
     const auto speed = [](const STransferRuns& run) { return kTransferBytes / Median(run.seconds); };
+    if (underLoad) {
+        report.Print(
+            SpeedLine("ftp: download 256 MiB, all cores busy, vs libcurl", speed(oursDown), speed(bareDown), 0.9));
+        report.Print(SpeedLine("ftp: upload 256 MiB, all cores busy, vs libcurl", speed(oursUp), speed(bareUp), 0.9));
+        return;
+    }
     report.Print(SpeedLine("ftp: download 256 MiB vs bare libcurl", speed(oursDown), speed(bareDown), 0.9));
     report.Print(PeakMemoryLine("ftp: download peak memory vs bare libcurl", Largest(oursDown.peakRise),
                                 Largest(bareDown.peakRise), kMaxExtraPeak));
     report.Print(SpeedLine("ftp: upload 256 MiB vs bare libcurl", speed(oursUp), speed(bareUp), 0.9));
     report.Print(PeakMemoryLine("ftp: upload peak memory vs bare libcurl", Largest(oursUp.peakRise),
                                 Largest(bareUp.peakRise), kMaxExtraPeak));
+}
+
+/// lftp's mirror, as a new user would run it against a plain FTP server; it logs in on every run.
+void LftpMirror(const CFtpTestServer& server, int port, const QString& local, const std::wstring& remote, bool download)
+{
+    const QString remotePath = QString::fromStdWString(remote);
+    const QString mirror = download ? QString("mirror \"%1\" \"%2\"").arg(remotePath, local)
+                                    : QString("mirror -R \"%1\" \"%2\"").arg(local, remotePath);
+    // The server offers TLS with a certificate of the tests' own, which lftp would take up and then refuse.
+    const QString script = QString("set ftp:ssl-allow no; set cmd:fail-exit yes; set net:max-retries 1; "
+                                   "open --env-password -u %1 -p %2 127.0.0.1; %3")
+                               .arg(QString::fromStdWString(server.User()))
+                               .arg(port)
+                               .arg(mirror);
+    RunTool("lftp", {"-c", script}, {}, {"LFTP_PASSWORD=" + QString::fromStdWString(server.Password())});
+}
+
+/// The commands per file of one run of each kind, by the relay's count, for the trace that QB_BENCH_VERBOSE asks for.
+void PrintCommands(const QString& what, const std::map<std::string, int>& counts, int runs, int files)
+{
+    if (!qEnvironmentVariableIsSet("QB_BENCH_VERBOSE"))
+        return;
+    QStringList parts;
+    double total = 0;
+    for (const auto& [verb, count] : counts) {
+        const double perFile = static_cast<double>(count) / runs / files;
+        total += perFile;
+        parts << QString("%1 %2").arg(QString::fromStdString(verb)).arg(perFile, 0, 'f', 2);
+    }
+    std::fprintf(stderr, "  commands per file, %s: %.2f (%s)\n", qPrintable(what), total, qPrintable(parts.join(", ")));
+}
+
+struct SFolderCase {
+    QString name;
+    int folders;
+    int filesPerFolder;
+    int minSize;
+    int maxSize;
+    /// Half the round trip; 0 for loopback without a relay.
+    double oneWayDelay;
+    int rounds;
+    double maxRatio;
+};
+
+/// A tree of small files down and up, through the client's folder transfer as a paste calls it, against lftp's mirror
+/// in the same rounds; every result is checked byte for byte.
+void RunFolders(CBenchReport& report, const SFolderCase& folderCase)
+{
+    CFtpTestServer server(EFtpServer::Proftpd, Value::kStandard);
+    Check(server.Start(), "ProFTPD did not start: " + server.Error());
+    std::optional<CDelayRelay> relay;
+    int port = server.Port();
+    if (folderCase.oneWayDelay > 0) {
+        relay.emplace(server.Port(), folderCase.oneWayDelay, CDelayRelay::EProtocol::Ftp);
+        Check(relay->Port() != 0, "the relay could not listen");
+        port = relay->Port();
+    }
+    QTemporaryDir local;
+    const QString source = local.filePath("source");
+    const QString target = local.filePath("target");
+    WriteSampleTree(source, folderCase.folders, folderCase.filesPerFolder, folderCase.minSize, folderCase.maxSize, 7);
+    RunTool("cp", {"-r", source, server.DiskPath("served")});
+    const std::wstring served = server.RemotePath("served");
+    const std::wstring uploaded = server.RemotePath("uploaded");
+    COurClient client(server, port);
+    const int files = folderCase.folders * folderCase.filesPerFolder;
+
+    std::map<std::string, int> commands[4];
+    const auto timed = [&](int kind, const std::function<void()>& transfer, const QString& result) {
+        if (relay)
+            relay->TakeCommandCounts();
+        const double start = Now();
+        transfer();
+        const double elapsed = Now() - start;
+        if (relay) {
+            for (const auto& [verb, count] : relay->TakeCommandCounts())
+                commands[kind][verb] += count;
+        }
+        static const char* const kWho[] = {"ours down", "lftp down", "ours up", "lftp up"};
+        CheckSameTree(source, result, kWho[kind]);
+        RemoveTree(result);
+        return elapsed;
+    };
+    const QString uploadedOnDisk = server.DiskPath("uploaded");
+    const std::vector<double> medians = InterleavedMedians(
+        folderCase.rounds, {
+                               [&] {
+                                   return timed(
+                                       0, [&] { client.TransferFolder(target, served, true); }, target);
+                               },
+                               [&] {
+                                   return timed(
+                                       1, [&] { LftpMirror(server, port, target, served, true); }, target);
+                               },
+                               [&] {
+                                   return timed(
+                                       2, [&] { client.TransferFolder(source, uploaded, false); }, uploadedOnDisk);
+                               },
+                               [&] {
+                                   return timed(
+                                       3, [&] { LftpMirror(server, port, source, uploaded, false); }, uploadedOnDisk);
+                               },
+                           });
+    PrintCommands("ours down", commands[0], folderCase.rounds, files);
+    PrintCommands("lftp down", commands[1], folderCase.rounds, files);
+    PrintCommands("ours up", commands[2], folderCase.rounds, files);
+    PrintCommands("lftp up", commands[3], folderCase.rounds, files);
+    report.Print(TimeLine("ftp: " + folderCase.name + " down vs lftp", medians[0], medians[1], folderCase.maxRatio));
+    report.Print(TimeLine("ftp: " + folderCase.name + " up vs lftp", medians[2], medians[3], folderCase.maxRatio));
 }
 
 /// A long listing of that many entries as servers send it: files, folders and links, dates with and without a year.
@@ -220,11 +353,31 @@ void RunParser(CBenchReport& report, const QString& name, EListingMode mode, QSt
 
 void RunBench(CBenchReport& report)
 {
-    try {
-        RunTransfers(report);
-    } catch (const CBenchFailure& failure) {
-        report.PrintFailure("ftp: transfers", failure.what());
+    for (const bool underLoad : {false, true}) {
+        const QString name = underLoad ? "ftp: 256 MiB transfers, all cores busy" : "ftp: 256 MiB transfers";
+        if (!Wanted(name))
+            continue;
+        try {
+            RunTransfers(report, underLoad);
+        } catch (const CBenchFailure& failure) {
+            report.PrintFailure(name, failure.what());
+        }
     }
+    const SFolderCase folderCases[] = {
+        {"200 files in 4 folders, 20 ms", 4, 50, 1024, 20 * 1024, 0.010, 5, 1.0},
+        {"1,000 files in 20 folders", 20, 50, 1024, 20 * 1024, 0, 9, 1.2},
+    };
+    for (const SFolderCase& folderCase : folderCases) {
+        if (!Wanted("ftp: " + folderCase.name))
+            continue;
+        try {
+            RunFolders(report, folderCase);
+        } catch (const CBenchFailure& failure) {
+            report.PrintFailure("ftp: " + folderCase.name, failure.what());
+        }
+    }
+    if (!Wanted("ftp: parse"))
+        return;
     try {
         RunParser(report, "ftp: parse 100,000 long-list lines vs 10,000", EListingMode::LongList, UnixListing);
         RunParser(report, "ftp: parse 100,000 MLSD lines vs 10,000", EListingMode::Mlsd, MlsdListing);

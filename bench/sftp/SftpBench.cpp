@@ -3,6 +3,7 @@
 
 #include "Clients/SFTP/SFtpClient.h"
 #include "Explorer/Common/ConnectionRecord.h"
+#include "bench/common/Relay.h"
 #include "tests/support/ssh/SshServer.h"
 
 #include <libssh/libssh.h>
@@ -16,16 +17,22 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr qint64 kTransferBytes = qint64(256) << 20;
 constexpr int kRounds = 5;
+/// With every core busy one run may take twice as long as the next, for the reference as well; over five, one such run
+/// moved a ratio by a quarter.
+constexpr int kLoadedRounds = 9;
 constexpr double kMaxExtraPeak = 16 << 20;
 /// The client's block, one sftp_read or sftp_write each; the bare loop uses the same.
 constexpr int kBlockSize = 16384;
 const QString kServed = "served.bin";
 const QString kUploaded = "uploaded.bin";
+const QString kServedTree = "served";
+const QString kUploadedTree = "uploaded";
 
 class COwner final : public QB::Explorer::IClientOwner {
 public:
@@ -35,12 +42,13 @@ public:
 /// The client as the explorer uses it, connected once for all runs. Its paths are relative to the home folder.
 class COurClient {
 public:
-    explicit COurClient(const CSshServer& server) : m_client(std::make_unique<CSFtpClient>(&m_owner))
+    /// Through another port than the server's own when one is given: a relay's.
+    explicit COurClient(const CSshServer& server, int port = 0) : m_client(std::make_unique<CSFtpClient>(&m_owner))
     {
         CConnectionRecord record;
         record.SetProperty(Key::kConnectionType, Value::kSftp);
         record.SetProperty(Key::kHostName, L"127.0.0.1");
-        record.SetProperty(Key::kPortNumber, std::to_wstring(server.Port()));
+        record.SetProperty(Key::kPortNumber, std::to_wstring(port ? port : server.Port()));
         record.SetProperty(Key::kUserName, CSshServer::User().toStdWString());
         record.SetProperty(Key::kPassword, CSshServer::Password().toStdWString());
         Check(m_client->Connect(&record) == 1, "the SFTP client did not connect");
@@ -52,6 +60,15 @@ public:
         Check(m_client->Transfer(local.toStdWString(), L"/" + remote.toStdWString(), 0, download ? 1 : 0, 0, 0, &batch,
                                  0) == 1,
               QString("the SFTP client's %1 failed").arg(download ? "download" : "upload"));
+    }
+
+    /// A folder with all that it holds, as a paste hands it over: with the questions and the progress display.
+    void TransferFolder(const QString& local, const QString& remote, bool download)
+    {
+        int batch = 0;
+        Check(m_client->Transfer(local.toStdWString(), L"/" + remote.toStdWString(), 1, download ? 1 : 0, 1, 1, &batch,
+                                 0) == 1,
+              QString("the SFTP client's folder %1 failed").arg(download ? "download" : "upload"));
     }
 
 private:
@@ -134,7 +151,8 @@ private:
 
 /// OpenSSH's own client, shown beside the others. It logs in on every run, reads no configuration of the account's
 /// and writes no known host.
-void OpenSshTransfer(const CSshServer& server, const QString& local, const QString& remote, bool download)
+void OpenSshTransfer(const CSshServer& server, const QString& local, const QString& remote, bool download, int port = 0,
+                     bool folder = false)
 {
     QProcess sftp;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -147,7 +165,7 @@ void OpenSshTransfer(const CSshServer& server, const QString& local, const QStri
                         "-b",
                         "-",
                         "-P",
-                        QString::number(server.Port()),
+                        QString::number(port ? port : server.Port()),
                         "-i",
                         server.KeyFile(false),
                         "-o",
@@ -163,14 +181,16 @@ void OpenSshTransfer(const CSshServer& server, const QString& local, const QStri
                         "-o",
                         "LogLevel=ERROR",
                         CSshServer::User() + "@127.0.0.1"});
-    const QString command = download ? "get " + remote + " " + local : "put " + local + " " + remote;
+    const QString recursive = folder ? "-r " : "";
+    const QString command = download ? "get " + recursive + '"' + remote + "\" \"" + local + '"'
+                                     : "put " + recursive + '"' + local + "\" \"" + remote + '"';
     sftp.write((command + "\n").toUtf8());
     sftp.closeWriteChannel();
     Check(sftp.waitForFinished(120000) && sftp.exitStatus() == QProcess::NormalExit && sftp.exitCode() == 0,
           "OpenSSH's sftp failed: " + QString::fromLocal8Bit(sftp.readAll()).trimmed());
 }
 
-void RunTransfers(CBenchReport& report)
+void RunTransfers(CBenchReport& report, bool underLoad)
 {
     CSshServer server;
     Check(server.Start(), "OpenSSH did not start: " + server.Error());
@@ -193,6 +213,36 @@ void RunTransfers(CBenchReport& report)
         QFile::remove(server.PathOf(kUploaded));
     };
     STransferRuns oursDown, bareDown, openSshDown, oursUp, bareUp, openSshUp;
+    std::optional<CFullLoad> load;
+    if (underLoad) {
+        load.emplace();
+        // OpenSSH's own client is shown for comparison only, and not under load.
+        InterleavedMedians(kLoadedRounds,
+                           {
+                               [&] {
+                                   return MeasureTransfer(
+                                       oursDown, [&] { ours.Transfer(target, kServed, true); }, downloaded);
+                               },
+                               [&] {
+                                   return MeasureTransfer(
+                                       bareDown, [&] { bare.Download(target, kServed); }, downloaded);
+                               },
+                               [&] {
+                                   return MeasureTransfer(
+                                       oursUp, [&] { ours.Transfer(source, kUploaded, false); }, uploaded);
+                               },
+                               [&] {
+                                   return MeasureTransfer(
+                                       bareUp, [&] { bare.Upload(source, kUploaded); }, uploaded);
+                               },
+                           });
+        load.reset();
+        const auto speed = [](const STransferRuns& run) { return kTransferBytes / Median(run.seconds); };
+        report.Print(
+            SpeedLine("sftp: download 256 MiB, all cores busy, vs libssh", speed(oursDown), speed(bareDown), 0.9));
+        report.Print(SpeedLine("sftp: upload 256 MiB, all cores busy, vs libssh", speed(oursUp), speed(bareUp), 0.9));
+        return;
+    }
     InterleavedMedians(kRounds,
                        {
                            [&] {
@@ -233,13 +283,92 @@ void RunTransfers(CBenchReport& report)
     report.Print(Unjudged(SpeedLine("sftp: upload 256 MiB vs OpenSSH's sftp", speed(oursUp), speed(openSshUp), 0)));
 }
 
+struct SFolderCase {
+    QString name;
+    int folders;
+    int filesPerFolder;
+    int minSize;
+    int maxSize;
+    /// Half the round trip; 0 for loopback without a relay.
+    double oneWayDelay;
+    int rounds;
+    double maxRatio;
+};
+
+/// A tree of small files down and up, through the client's folder transfer as a paste calls it, against OpenSSH's
+/// sftp with get -r and put -r in the same rounds; every result is checked byte for byte.
+void RunFolders(CBenchReport& report, const SFolderCase& folderCase)
+{
+    CSshServer server;
+    Check(server.Start(), "OpenSSH did not start: " + server.Error());
+    std::optional<CDelayRelay> relay;
+    int port = server.Port();
+    if (folderCase.oneWayDelay > 0) {
+        relay.emplace(server.Port(), folderCase.oneWayDelay, CDelayRelay::EProtocol::Plain);
+        Check(relay->Port() != 0, "the relay could not listen");
+        port = relay->Port();
+    }
+    QTemporaryDir local;
+    const QString source = local.filePath("source");
+    const QString target = local.filePath("target");
+    WriteSampleTree(source, folderCase.folders, folderCase.filesPerFolder, folderCase.minSize, folderCase.maxSize, 8);
+    RunTool("cp", {"-r", source, server.PathOf(kServedTree)});
+    server.HandOver(kServedTree);
+    COurClient client(server, port);
+
+    const auto timed = [&](const std::function<void()>& transfer, const QString& result, const QString& who) {
+        const double start = Now();
+        transfer();
+        const double elapsed = Now() - start;
+        CheckSameTree(source, result, who);
+        RemoveTree(result);
+        return elapsed;
+    };
+    const QString uploaded = server.PathOf(kUploadedTree);
+    const std::vector<double> medians = InterleavedMedians(
+        folderCase.rounds,
+        {
+            [&] { return timed([&] { client.TransferFolder(target, kServedTree, true); }, target, "ours"); },
+            [&] {
+                return timed([&] { OpenSshTransfer(server, target, kServedTree, true, port, true); }, target, "sftp");
+            },
+            [&] { return timed([&] { client.TransferFolder(source, kUploadedTree, false); }, uploaded, "ours"); },
+            [&] {
+                return timed([&] { OpenSshTransfer(server, source, kUploadedTree, false, port, true); }, uploaded,
+                             "sftp");
+            },
+        });
+    report.Print(
+        TimeLine("sftp: " + folderCase.name + " down vs OpenSSH's sftp", medians[0], medians[1], folderCase.maxRatio));
+    report.Print(
+        TimeLine("sftp: " + folderCase.name + " up vs OpenSSH's sftp", medians[2], medians[3], folderCase.maxRatio));
+}
+
 } // namespace
 
 void RunBench(CBenchReport& report)
 {
-    try {
-        RunTransfers(report);
-    } catch (const CBenchFailure& failure) {
-        report.PrintFailure("sftp: transfers", failure.what());
+    for (const bool underLoad : {false, true}) {
+        const QString name = underLoad ? "sftp: 256 MiB transfers, all cores busy" : "sftp: 256 MiB transfers";
+        if (!Wanted(name))
+            continue;
+        try {
+            RunTransfers(report, underLoad);
+        } catch (const CBenchFailure& failure) {
+            report.PrintFailure(name, failure.what());
+        }
+    }
+    const SFolderCase folderCases[] = {
+        {"200 files in 4 folders, 20 ms", 4, 50, 1024, 20 * 1024, 0.010, 5, 1.0},
+        {"1,000 files in 20 folders", 20, 50, 1024, 20 * 1024, 0, 9, 1.2},
+    };
+    for (const SFolderCase& folderCase : folderCases) {
+        if (!Wanted("sftp: " + folderCase.name))
+            continue;
+        try {
+            RunFolders(report, folderCase);
+        } catch (const CBenchFailure& failure) {
+            report.PrintFailure("sftp: " + folderCase.name, failure.what());
+        }
     }
 }

@@ -245,3 +245,32 @@ TEST_F(ScriptedSftpTest, ARenameOntoAnExistingEntryFailsWithItsLineWhereTheServe
     EXPECT_EQ(m_client->RenameEntry(L"/replacing/old.txt", L"new.txt"), 1);
     EXPECT_EQ(ReadFile(folder + "new.txt"), "old");
 }
+
+// What a folder's listing and the transfer's own steps have just told is not asked again: a paste with its questions on
+// reads each file of a folder without a stat first and without a read only to be told of its end, and writes each
+// file of a folder that it has just made without a stat.
+TEST_F(ScriptedSftpTest, AFolderTransferAsksNothingThatItKnowsAlready)
+{
+    WriteRemote("site/a.txt", "first");
+    WriteRemote("site/sub/b.txt", QByteArray(40000, 'b'));
+    int before = m_scripted.Requests().size();
+    int batch = 0;
+    ASSERT_EQ(m_client->Transfer(W(LocalPath("site")), L"/site", 1, 1, 1, 1, &batch, 0), 1);
+    EXPECT_EQ(ReadLocal("site/a.txt"), "first");
+    EXPECT_EQ(ReadLocal("site/sub/b.txt"), QByteArray(40000, 'b'));
+    QStringList requests = m_scripted.Requests().mid(before);
+    EXPECT_EQ(requests.count("STAT"), 0) << requests.join(' ').toStdString();
+    // One block for the first file, three for the second.
+    EXPECT_EQ(requests.count("READ"), 4) << requests.join(' ').toStdString();
+
+    before = m_scripted.Requests().size();
+    ASSERT_EQ(m_client->Transfer(W(LocalPath("site")), L"/copy", 1, 0, 1, 1, &batch, 0), 1);
+    QFile copied(m_scripted.Home() + "/copy/sub/b.txt");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray(40000, 'b'));
+    requests = m_scripted.Requests().mid(before);
+    // The one stat asks whether /copy is there.
+    EXPECT_EQ(requests.count("STAT"), 1) << requests.join(' ').toStdString();
+    EXPECT_EQ(requests.count("OPENDIR"), 0) << requests.join(' ').toStdString();
+    EXPECT_EQ(requests.count("MKDIR"), 2) << requests.join(' ').toStdString();
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 using testing::Contains;
@@ -130,6 +131,80 @@ TEST(FtpTransfer, ACutDownloadFailsAndLeavesNoFileUnderTheTargetsName)
     EXPECT_FALSE(rig.Download(L"/big.bin", rig.Local().WPath("new.bin")));
     EXPECT_EQ(rig.Client().Texts(QB::SDK::LevelError).size(), 2u) << rig.Client().Dump();
     EXPECT_EQ(QDir(rig.Local().Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+}
+
+/// How many of the server's received commands begin with each of the verbs.
+std::map<QString, int> CountVerbs(const QStringList& commands, const QStringList& verbs)
+{
+    std::map<QString, int> counts;
+    for (const QString& verb : verbs)
+        counts[verb] = static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const QString& command) {
+            return command.section(' ', 0, 0).compare(verb, Qt::CaseInsensitive) == 0;
+        }));
+    return counts;
+}
+
+// What a folder's listing has just told is not asked again of each file: a paste with its questions on sends RETR
+// alone for each file that is new to the local side, and STOR alone for each file of a folder that it has just made.
+TEST(FtpTransfer, AFolderTransferAsksNothingThatItKnowsAlready)
+{
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("site/a.txt", "first");
+    rig.Server().Write("site/sub/b.txt", SampleBytes(70000, 4));
+    rig.Server().Write("site/sub/empty.txt", "");
+    const QStringList verbs = {"MDTM", "SIZE", "RETR", "STOR", "MKD", "MLSD", "CWD"};
+    rig.Client().ForgetLines();
+
+    int batchAnswer = 0;
+    int before = rig.Server().ReceivedCommands().size();
+    ASSERT_EQ(rig.Client().Transfer(rig.Local().WPath("site"), L"/site", 1, 1, 1, 1, &batchAnswer, 0), 1)
+        << rig.Client().Dump();
+    EXPECT_EQ(rig.Local().Read("site/a.txt"), "first");
+    EXPECT_EQ(rig.Local().Read("site/sub/b.txt"), SampleBytes(70000, 4));
+    EXPECT_TRUE(rig.Local().Exists("site/sub/empty.txt"));
+    EXPECT_EQ(CountVerbs(rig.Server().ReceivedCommands().mid(before), verbs),
+              (std::map<QString, int>{
+                  {"MDTM", 0}, {"SIZE", 0}, {"RETR", 3}, {"STOR", 0}, {"MKD", 0}, {"MLSD", 2}, {"CWD", 2}}));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
+                UnorderedElementsAre(L"Download complete /site/a.txt", L"Download complete /site/sub/b.txt",
+                                     L"Download complete /site/sub/empty.txt"));
+
+    rig.Client().ForgetLines();
+    before = rig.Server().ReceivedCommands().size();
+    ASSERT_EQ(rig.Client().Transfer(rig.Local().WPath("site"), L"/copy", 1, 0, 1, 1, &batchAnswer, 0), 1)
+        << rig.Client().Dump();
+    EXPECT_EQ(rig.Server().Read("copy/a.txt"), "first");
+    EXPECT_EQ(rig.Server().Read("copy/sub/b.txt"), SampleBytes(70000, 4));
+    EXPECT_TRUE(rig.Server().Exists("copy/sub/empty.txt"));
+    // The one listing asks whether /copy is there.
+    EXPECT_EQ(CountVerbs(rig.Server().ReceivedCommands().mid(before), verbs),
+              (std::map<QString, int>{
+                  {"MDTM", 0}, {"SIZE", 0}, {"RETR", 0}, {"STOR", 3}, {"MKD", 2}, {"MLSD", 1}, {"CWD", 1}}));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelProgress), Contains(L"Make dir /copy/sub"));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelSuccess), Contains(L"Make dir success /copy/sub"));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
+}
+
+// A link is listed with its own size, and a file may change after the listing: what arrives is then measured
+// against the server's answer of the moment.
+TEST(FtpTransfer, AFileThatItsListingMisstatesArrivesWhole)
+{
+    CLocalFolder folder;
+    SScriptedFaults faults;
+    faults.listingFile = WriteListing(folder, "type=file;size=5;modify=20240301120000; data.bin\r\n");
+    CFtpRig rig(EFtpServer::Scripted, Value::kStandard, faults);
+    ASSERT_TRUE(rig.Open());
+    rig.Server().Write("site/data.bin", SampleBytes(100000, 5));
+
+    int batchAnswer = 0;
+    const int before = rig.Server().ReceivedCommands().size();
+    ASSERT_EQ(rig.Client().Transfer(rig.Local().WPath("site"), L"/site", 1, 1, 1, 1, &batchAnswer, 0), 1)
+        << rig.Client().Dump();
+    EXPECT_EQ(rig.Local().Read("site/data.bin"), SampleBytes(100000, 5));
+    EXPECT_EQ(CountVerbs(rig.Server().ReceivedCommands().mid(before), {"SIZE", "RETR"}),
+              (std::map<QString, int>{{"SIZE", 1}, {"RETR", 1}}));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
 }
 
 TEST(FtpTransfer, AFailedFlushIsAFailure)

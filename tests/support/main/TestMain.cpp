@@ -29,6 +29,14 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_opt
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Everything that the tests, their servers and the explorer put in the temporary folder goes below one of the
+    // program's own, which goes with it: also the folders of objects that outlive main, and the explorer's own. Its
+    // name is short, as the paths of the tests' files are shown whole in questions only up to a length.
+    QTemporaryDir temporary(QDir::tempPath() + "/q-XXXXXX");
+    // The SSH server of the tests runs as another user, which reaches its own folder below this one.
+    QFile::setPermissions(temporary.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     QTemporaryDir home;
     UsePrivateHome(home, ERuntimeFolder::Private);
 

@@ -18,6 +18,14 @@ CScriptedSftpServer::~CScriptedSftpServer()
     }
 }
 
+QStringList CScriptedSftpServer::Requests() const
+{
+    QFile log(m_folder.filePath("requests.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
 bool CScriptedSftpServer::Start()
 {
     if (!m_folder.isValid() || !QDir().mkpath(Home()))
@@ -32,7 +40,8 @@ bool CScriptedSftpServer::Start()
     m_process->setStandardErrorFile(m_folder.filePath("server.log"));
     // Debian's own interpreter, which has the package's asyncssh.
     m_process->start("/usr/bin/python3",
-                     {QB_SCRIPTED_SFTP, Home(), hostKey, Password(), m_folder.filePath("upload-fault")});
+                     {QB_SCRIPTED_SFTP, Home(), hostKey, Password(), m_folder.filePath("upload-fault"),
+                      m_folder.filePath("requests.log")});
     while (m_process->waitForReadyRead(kStartMs)) {
         if (m_process->canReadLine()) {
             m_port = m_process->readLine().trimmed().toInt();

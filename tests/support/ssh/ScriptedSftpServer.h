@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     {
         return WriteUploadFault(m_folder.filePath("upload-fault"), fault, bytes);
     }
+    /// The kinds of the requests that the server was sent, oldest first: "OPEN", "READ", "STAT" and so on.
+    QStringList Requests() const;
 
 private:
     QTemporaryDir m_folder;

@@ -253,8 +253,34 @@ void CSshServer::Stop()
         for (const qint64 pid : sessions)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         m_process->waitForFinished(kStartSeconds * 1000);
+        for (const qint64 pid : sessions) {
+            while (IsAlive(pid))
+                QThread::yieldCurrentThread();
+        }
     }
     m_process.reset();
+    RemovePamFolders();
+}
+
+void CSshServer::RemovePamFolders() const
+{
+    // pam_wrapper gives each process that loads it a folder of its own, /tmp/pam.X whatever TMPDIR says, and takes it
+    // away only when the process exits through its library destructors: the server's processes, killed or not, leave
+    // theirs. A folder is this server's when the copy of the service file in it names this server's password table;
+    // one whose process still lives is left alone.
+    const QByteArray mine = "passdb=" + QFile::encodeName(Path("passdb")) + '\n';
+    const QDir temporary("/tmp");
+    for (const QString& name : temporary.entryList({"pam.*"}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        QDir folder(temporary.filePath(name));
+        QFile service(folder.filePath("sshd"));
+        QFile owner(folder.filePath("pid"));
+        if (!service.open(QIODevice::ReadOnly) || !service.readAll().contains(mine) || !owner.open(QIODevice::ReadOnly))
+            continue;
+        bool isNumber = false;
+        const qint64 pid = owner.readAll().trimmed().toLongLong(&isNumber);
+        if (isNumber && !IsAlive(pid))
+            folder.removeRecursively();
+    }
 }
 
 QByteArray CSshServer::ServerLog() const

@@ -66,6 +66,8 @@ private:
     /// Starts the program with the arguments and waits for its greeting.
     bool Launch(QStringList arguments);
     bool RunKeygen(const QString& file, const QString& passphrase);
+    /// Takes away what the password wrapper kept for the server's processes, which have ended.
+    void RemovePamFolders() const;
 
     const SOptions m_options;
     QTemporaryDir m_folder;

@@ -1,6 +1,6 @@
 """An SFTP server for the faults that OpenSSH does not make on demand.
 
-Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD [UPLOAD_FAULT]
+Usage: scripted_sftp.py ROOT HOST_KEY PASSWORD [UPLOAD_FAULT [REQUEST_LOG]]
 
 Serves ROOT as the account's home folder to any user with PASSWORD, on 127.0.0.1 and a free port, which it prints on
 its first line once it listens. A folder whose name ends in "hostile" lists, besides its real entries, entries whose
@@ -14,6 +14,8 @@ of bytes, or nothing for no fault:
   reset N  ends the connection at once when a write goes past N bytes;
   stall N  answers no write that goes past N bytes, nor anything after it, and closes nothing; with N at least the
            file's size, the close of the file is never answered, and with N below 0, its open.
+
+With REQUEST_LOG, the kind of each request that it is sent (OPEN, READ, STAT and so on) is added there as a line.
 """
 
 import asyncio
@@ -26,6 +28,7 @@ from asyncssh.packet import SSHPacket
 
 ROOT, HOST_KEY, PASSWORD = sys.argv[1:4]
 UPLOAD_FAULT = sys.argv[4] if len(sys.argv) > 4 else None
+REQUEST_LOG = sys.argv[5] if len(sys.argv) > 5 else None
 
 HOSTILE_NAMES = [b'../escape', b'a/b', b'', b'.']
 
@@ -127,6 +130,23 @@ async def readdir(self, packet):
 
 handlers[sftp.FXP_OPENDIR] = opendir
 handlers[sftp.FXP_READDIR] = readdir
+
+
+def logged(kind, handler):
+    async def handle(self, packet):
+        with open(REQUEST_LOG, 'a') as log:
+            log.write(kind + '\n')
+        return await handler(self, packet)
+    return handle
+
+
+if REQUEST_LOG:
+    kinds = {}
+    for name, value in vars(sftp).items():
+        if name.startswith('FXP_') and isinstance(value, int):
+            kinds.setdefault(value, name[4:])
+    for number, handler in list(handlers.items()):
+        handlers[number] = logged(kinds.get(number, str(number)), handler)
 
 
 async def main():
