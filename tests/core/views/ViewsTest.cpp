@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <stdexcept>
@@ -481,4 +482,52 @@ TEST_F(CViewsTest, TabRenamesAsReturnDoesAndAnEmptiedNameIsTried)
     // An emptied name reaches the file system, whose refusal tells the person.
     SCOPED_TRACE("emptied");
     renameInPlace(Table(), QString(), Qt::Key_Return);
+}
+
+// A person tries every key of the lists on every row, in both views: neither view crashes, and each still answers a
+// click and a key at the end. The table rebuilds its rows when a key opens a folder or goes up, so its rows are found
+// afresh before each key.
+TEST_F(CViewsTest, EveryNavigationKeyOnEveryRowLeavesBothViewsAnswering)
+{
+    const int keys[] = {Qt::Key_Up,    Qt::Key_Down,  Qt::Key_Left,      Qt::Key_Right,
+                        Qt::Key_Home,  Qt::Key_End,   Qt::Key_PageUp,    Qt::Key_PageDown,
+                        Qt::Key_Plus,  Qt::Key_Minus, Qt::Key_Asterisk,  Qt::Key_Return,
+                        Qt::Key_Enter, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Escape};
+    const auto settle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+    const auto rows = [](QTreeWidget& view) {
+        std::vector<QTreeWidgetItem*> all;
+        for (QTreeWidgetItemIterator it(&view); *it; ++it)
+            if (!(*it)->isHidden())
+                all.push_back(*it);
+        return all;
+    };
+    for (const bool inTable : {false, true}) {
+        CExplTreeCtrl& view = inTable ? static_cast<CExplTreeCtrl&>(Table()) : Tree();
+        for (const int key : keys) {
+            SCOPED_TRACE(QString("%1, key %2").arg(inTable ? "table" : "tree").arg(key, 0, 16).toStdString());
+            if (inTable) {
+                ShowInTable(L"/C/site");
+            } else {
+                Holder().SetFBView(false);
+                ExpandInTree(L"/C/site");
+            }
+            for (size_t index = 0; index < rows(view).size(); ++index) {
+                Click(view, rows(view)[index]);
+                Key(view, key);
+                settle();
+            }
+            // Still answering: back to a known place, a click on its first row, and Down moves to the second.
+            if (inTable)
+                ShowInTable(L"/C/site");
+            else
+                ExpandInTree(L"/C/site");
+            QTreeWidgetItem* first = rows(view).front();
+            Click(view, first);
+            Key(view, Qt::Key_Down);
+            settle();
+            ASSERT_GE(rows(view).size(), 2u);
+            EXPECT_EQ(view.currentItem(), rows(view)[1]);
+        }
+    }
+    EXPECT_EQ(m_local->renamed.size(), 0u);
 }
