@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 /// The check that the component starts for the files of the last run, with those files given directly.
 class CStartupCheckTest : public CConnectionTest {
@@ -163,13 +164,15 @@ TEST_F(CStartupCheckTest, AReplaceThatIsRefusedLeavesTheLocalCopy)
     EXPECT_EQ(ReadFile(ToQString(record.localPath)), "local copy");
 }
 
-/// A server that cuts every download after its first bytes, and the connection with it.
+/// A server that cuts every download after its first bytes, and the connection with it, and sends those bytes
+/// slowly, so that the cut comes seconds after the download began.
 class CStartupCheckCutTest : public CStartupCheckTest {
 protected:
     std::unique_ptr<CFtpTestServer> MakeServer() override
     {
         SScriptedFaults faults;
         faults.cutAfter = 3000;
+        faults.throttle = 1000;
         return std::make_unique<CFtpTestServer>(EFtpServer::Scripted, Value::kStandard, faults);
     }
 };
@@ -179,10 +182,20 @@ TEST_F(CStartupCheckCutTest, ADownloadCutHalfWayAsksNothingAndLeavesTheLocalCopy
     const QByteArray server = Numbered(40000, '-');
     ASSERT_TRUE(m_server->Write("page.txt", server));
     const QB::SDK::OpenFileRecord record = LastRun("page.txt", "local copy");
+    // Another instance of the host, checking the same file at the same time, puts its own download under the name
+    // while this one's is under way: it is no copy that this check fetched.
+    const QString fetched = ToQString(record.localPath) + ".qbtest";
+    bool planted = false;
+    QTimer plant;
+    QObject::connect(&plant, &QTimer::timeout, [&] {
+        if (!planted && !m_server->ReceivedCommands().filter(QRegularExpression("^RETR ")).isEmpty())
+            planted = WriteFile(fetched, "another instance's copy");
+    });
+    plant.start(10);
     CDialogDriver unasked([](QDialog& dialog) { QTest::mouseClick(FindButton(dialog, "&No"), Qt::LeftButton); });
     Check({record});
+    // The server was asked for the file: the check saw a download that began and was cut, not a missing file.
+    ASSERT_TRUE(planted);
     EXPECT_FALSE(unasked.HasShown());
     EXPECT_EQ(ReadFile(ToQString(record.localPath)), "local copy");
-    // The server did send its first bytes: the check saw a download that began and was cut, not a missing file.
-    EXPECT_TRUE(m_server->ReceivedCommands().filter(QRegularExpression("^RETR ")).size() >= 1);
 }

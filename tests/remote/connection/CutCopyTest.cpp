@@ -10,9 +10,12 @@
 #include "SDK/OutputPane.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QScopeGuard>
 
-/// A copy from a server that cuts every download half-way to a ProFTPD that holds an older copy of the file.
+#include <string>
+
+/// A copy from a server that cuts every download after 50000 bytes to a ProFTPD that holds an older copy of the file.
 class CCutCopyTest : public CConnectionTest {
 protected:
     std::unique_ptr<CFtpTestServer> MakeServer() override
@@ -40,42 +43,81 @@ protected:
         return record;
     }
 
+    /// Pastes the source's entry into the target's root and waits until the copy has reported that the download of
+    /// the file at failedPath failed and both trees have ended their work.
+    void CopyAndWaitForItsFailure(const std::wstring& entry, const std::wstring& failedPath)
+    {
+        // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its
+        // own.
+        const QString temporary = m_local.filePath("tmp");
+        ASSERT_TRUE(QDir().mkpath(temporary));
+        const QByteArray sharedTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
+        StartComponent({Named(*m_server, L"from"), Named(*m_target, L"to")});
+        // The person lets uploads overwrite without asking, so that only the copy itself can keep the older file.
+        SetBoolPreference(Preference::kUploadConfirm, true);
+        ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
+        ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
+
+        ConnectionManager(L"to")->Paste({Child(ConnectionRoot(L"from"), entry)}, ConnectionRoot(L"to"));
+        const auto failureShown = [&] {
+            for (const SOutputLine& line : CHostApplication::Instance()->MainFrame().OutputPane().Lines())
+                if (line.level == QB::SDK::LevelError && line.text.find(failedPath) != std::wstring::npos)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(failureShown));
+        // The copy, the listing behind it and any upload have ended once neither tree waits for anything.
+        ASSERT_TRUE(WaitFor([&] {
+            return !ConnectionRoot(L"from")->IsPendingInSubtree() && !ConnectionRoot(L"to")->IsPendingInSubtree();
+        }));
+        ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
+    }
+
+    /// Every entry below the target's folder, by its path below it.
+    std::string TargetEntries() const
+    {
+        QStringList entries;
+        QDirIterator all(m_target->Folder(), QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext())
+            entries << QDir(m_target->Folder()).relativeFilePath(all.next());
+        entries.sort();
+        return entries.join(", ").toStdString();
+    }
+
+    /// A page far longer than the cut, whose lines all differ.
+    static QByteArray LongPage()
+    {
+        QByteArray page;
+        for (int line = 0; page.size() < 200000; ++line)
+            page += QByteArray::number(line).rightJustified(31, '+') + '\n';
+        return page;
+    }
+
     std::unique_ptr<CFtpTestServer> m_target;
 };
 
 TEST_F(CCutCopyTest, ACopyWhoseDownloadWasCutUploadsNothingAndSaysSo)
 {
-    QByteArray newer;
-    for (int line = 0; newer.size() < 200000; ++line)
-        newer += QByteArray::number(line).rightJustified(31, '+') + '\n';
-    ASSERT_TRUE(m_server->Write("page.html", newer));
+    ASSERT_TRUE(m_server->Write("page.html", LongPage()));
     ASSERT_TRUE(m_target->Write("page.html", "the older page\n"));
-    // Staging folders go to the temporary folder, which tests running beside this one use too: this one gets its own.
-    const QString temporary = m_local.filePath("tmp");
-    ASSERT_TRUE(QDir().mkpath(temporary));
-    const QByteArray sharedTemporary = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary));
-    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
-    StartComponent({Named(*m_server, L"from"), Named(*m_target, L"to")});
-    // The person lets uploads overwrite without asking, so that only the copy itself can keep the older file.
-    SetBoolPreference(Preference::kUploadConfirm, true);
-    ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
-    ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
-
-    ConnectionManager(L"to")->Paste({Child(ConnectionRoot(L"from"), L"page.html")}, ConnectionRoot(L"to"));
-    const auto failureShown = [] {
-        for (const SOutputLine& line : CHostApplication::Instance()->MainFrame().OutputPane().Lines())
-            if (line.level == QB::SDK::LevelError && line.text.find(L"/page.html") != std::wstring::npos)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(WaitFor(failureShown));
-    // The copy, the listing behind it and any upload have ended once neither tree waits for anything.
-    ASSERT_TRUE(WaitFor([&] {
-        return !ConnectionRoot(L"from")->IsPendingInSubtree() && !ConnectionRoot(L"to")->IsPendingInSubtree();
-    }));
+    ASSERT_NO_FATAL_FAILURE(CopyAndWaitForItsFailure(L"page.html", L"/page.html"));
     EXPECT_EQ(m_target->Read("page.html"), "the older page\n");
-    EXPECT_EQ(QDir(m_target->Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-              QStringList{"page.html"});
-    ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
+    EXPECT_EQ(TargetEntries(), "page.html");
+}
+
+TEST_F(CCutCopyTest, AFolderCopyOfWhichOneFileWasCutUploadsNoneOfTheOthers)
+{
+    // The short file arrives whole before the long one is cut: what did arrive is no copy of the folder either.
+    ASSERT_TRUE(m_server->Write("pages/a.txt", "the newer a\n"));
+    ASSERT_TRUE(m_server->Write("pages/page.html", LongPage()));
+    ASSERT_TRUE(m_server->Write("pages/z.txt", "the newer z\n"));
+    ASSERT_TRUE(m_target->Write("pages/a.txt", "the older a\n"));
+    ASSERT_TRUE(m_target->Write("pages/page.html", "the older page\n"));
+    ASSERT_NO_FATAL_FAILURE(CopyAndWaitForItsFailure(L"pages", L"/pages/page.html"));
+    EXPECT_EQ(m_target->Read("pages/a.txt"), "the older a\n");
+    EXPECT_EQ(m_target->Read("pages/page.html"), "the older page\n");
+    EXPECT_EQ(TargetEntries(), "pages, pages/a.txt, pages/page.html");
 }

@@ -35,7 +35,7 @@ struct SScriptedFaults {
     bool stallListing = false;
     /// Closes the control connection once it has answered the first CWD.
     bool dropAfterCwd = false;
-    /// Cuts both connections after this many bytes of a download.
+    /// Cuts both connections after this many bytes of a download; a shorter file arrives whole.
     std::optional<int> cutAfter;
     /// Bytes a second that a data connection carries each way; none when 0.
     int throttle = 0;

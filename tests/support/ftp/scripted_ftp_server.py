@@ -80,7 +80,8 @@ class FaultyUpload:
 
 
 class CutProducer:
-    """Sends the first bytes of a file, then cuts the data and the control connection."""
+    """Sends the first bytes of a file, then cuts the data and the control connection; a file that ends before then
+    arrives whole."""
 
     def __init__(self, handler, fd, limit):
         self.handler = handler
@@ -93,6 +94,8 @@ class CutProducer:
             self.left -= len(data)
             if data:
                 return data
+            self.fd.close()
+            return b""
         for channel in (self.handler.data_channel, self.handler):
             if channel is not None and channel.socket is not None:
                 try:
