@@ -10,6 +10,7 @@
 #include "Host/MainFrame.h"
 #include "Host/OutputPane.h"
 #include "Lib/Strings.h"
+#include "SDK/StopHold.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -233,7 +234,10 @@ TEST_P(CSaveOutcomeTest, AnUnsentSaveIsReplacedByTheServersCopyOnlyWhenThePerson
         CDialogDriver yes = Answer("Yes");
         TypeAndSave(document, "sent");
     }
-    ASSERT_TRUE(WaitFor([&] { return m_remote->Read("page.txt") == "server\nsent"; }));
+    // The upload has ended only once the server has told its size; a change on the server before that would make it
+    // fail, rightly.
+    ASSERT_TRUE(WaitFor([&] { return !Host().StopHolds().BlockingReasons().contains("FTP File Upload"); }));
+    ASSERT_EQ(m_remote->Read("page.txt"), "server\nsent");
     ASSERT_TRUE(m_remote->Write("page.txt", "changed on the server\n"));
     {
         CDialogDriver unasked = Answer("&Skip");
