@@ -82,17 +82,28 @@ void CFtpToDocLinker::OnDocumentSaved(IDocument* saved)
         ReportNotUploaded(local, link, L"the connections are stopping");
         return;
     }
-    auto* node = dynamic_cast<CFSTreeItem*>(m_component->FindServerByName(connection));
-    auto* fileSystem = node ? dynamic_cast<CFTPFS*>(node->GetFSManager()->GetFS()) : nullptr;
-    if (!fileSystem) {
-        ReportNotUploaded(local, link, L"the connection \"" + connection + L"\" was not found");
+    // Looked up again after every call that may run the event loop, which may take the connection away.
+    const auto findConnection = [&]() -> CFTPFS* {
+        auto* node = dynamic_cast<CFSTreeItem*>(m_component->FindServerByName(connection));
+        auto* found = node ? dynamic_cast<CFTPFS*>(node->GetFSManager()->GetFS()) : nullptr;
+        if (!found)
+            ReportNotUploaded(local, link, L"the connection \"" + connection + L"\" was not found");
+        return found;
+    };
+    CFTPFS* fileSystem = findConnection();
+    if (!fileSystem)
         return;
-    }
     // Until an upload of this save has ended well, the local copy holds what the server lacks.
     fileSystem->MarkUnsent(local);
     if (!fileSystem->IsConnected()) {
-        fileSystem->ConnectDirect();
-        if (!fileSystem->IsConnected()) {
+        // A worker that holds the client, connecting or listing, connects before it runs the upload, whose outcome is
+        // then told as that of any upload. Only a connect that was tried here and failed ends the save now.
+        bool busy = false;
+        fileSystem->ConnectDirect(&busy);
+        fileSystem = findConnection();
+        if (!fileSystem)
+            return;
+        if (!busy && !fileSystem->IsConnected()) {
             ReportNotUploaded(local, link, L"the connection \"" + connection + L"\" could not be made");
             return;
         }
@@ -103,13 +114,9 @@ void CFtpToDocLinker::OnDocumentSaved(IDocument* saved)
     const auto end = qScopeGuard([&] { monitor->EndFileUpload(local); });
     if (!GetBoolPreference(Preference::kAutoUpload) && CUploadConfirmDlg(HostMainWindow()).exec() != 1)
         return;
-    // The question ran the event loop: the connection may have gone meanwhile.
-    node = dynamic_cast<CFSTreeItem*>(m_component->FindServerByName(connection));
-    fileSystem = node ? dynamic_cast<CFTPFS*>(node->GetFSManager()->GetFS()) : nullptr;
-    if (!fileSystem) {
-        ReportNotUploaded(local, link, L"the connection \"" + connection + L"\" was not found");
+    fileSystem = findConnection();
+    if (!fileSystem)
         return;
-    }
     m_uploads.erase(std::remove_if(m_uploads.begin(), m_uploads.end(),
                                    [](const std::weak_ptr<void>& upload) { return upload.expired(); }),
                     m_uploads.end());

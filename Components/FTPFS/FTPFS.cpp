@@ -623,10 +623,12 @@ int CFTPFS::IsConnected()
     return m_client->IsConnected(1);
 }
 
-int CFTPFS::ConnectDirect()
+int CFTPFS::ConnectDirect(bool* busy)
 {
     // Held across the connect, so that the worker cannot take the client in between and make the connect wait for it.
     const IInetClient::CReservation free = m_client->TryReserve();
+    if (busy)
+        *busy = !free;
     if (!free)
         return 0;
     CConnectionRecord record = *m_record;

@@ -166,9 +166,10 @@ public:
     std::shared_future<int> FetchFile(const std::wstring& remotePath, const std::wstring& localPath);
     /// Any thread; never waits.
     int IsConnected();
-    /// Connects in the calling thread, unless another thread holds the client: then it connects nothing and returns 0
-    /// at once, since the GUI thread does not wait for the worker. A queued command connects as it runs.
-    int ConnectDirect();
+    /// Connects in the calling thread, unless another thread holds the client: then it connects nothing, sets busy
+    /// when given and returns 0 at once, since the GUI thread does not wait for the worker. A queued command connects
+    /// as it runs.
+    int ConnectDirect(bool* busy = nullptr);
     /// Has the worker change the mode of the paths after the operation that it runs now, so that the window answers
     /// meanwhile. Then, in the GUI thread, applied gets the first path's result, unless the item has left the tree or
     /// the file system is being released by then. GUI thread.

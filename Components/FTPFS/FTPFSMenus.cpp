@@ -19,7 +19,6 @@
 #include "SDK/Application.h"
 #include "SDK/MainFrame.h"
 #include "SDK/Menu.h"
-#include "SDK/Progress.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -334,8 +333,9 @@ void CFTPFS::ChangeModeLater(CAbstractData* item, std::vector<std::wstring> path
 
 void CFTPFS::DoChangeMode(SFTPFSCommand& record)
 {
-    // The Cancel of a transfer that ran before, perhaps the very one that this change waited for, is not meant for it.
-    HostProgress().Reset();
+    // A Cancel pressed before this command began is not meant for it: the command is a batch of its own, which such
+    // a Cancel does not touch. The host's Cancel is not reset here, since it may still be meant for a transfer of
+    // another connection that has not looked at it yet.
     int firstChanged = 0;
     for (size_t index = 0; index < record.paths.size(); ++index) {
         const int changed = m_client->ChangeMode(record.paths[index], record.value, record.b);

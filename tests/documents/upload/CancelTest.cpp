@@ -5,10 +5,13 @@
 #include "Explorer/Model/FSTreeItem.h"
 #include "Host/Documents.h"
 #include "Host/HostApplication.h"
+#include "Host/HostServices.h"
 #include "Host/MainFrame.h"
 #include "Host/OutputPane.h"
 #include "Host/Progress.h"
 #include "Lib/Strings.h"
+#include "SDK/StopHold.h"
+#include "tests/support/main/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +46,12 @@ bool Logged(const QString& text, int level)
         if (line.level == level && QString::fromStdWString(line.text).contains(text))
             return true;
     return false;
+}
+
+/// Whether an upload on save is queued or under way, as the host asks before it stops.
+bool UploadHeld()
+{
+    return Host().StopHolds().BlockingReasons().contains("FTP File Upload");
 }
 
 /// Clicks the host's Cancel as a person does, once the progress display shows it.
@@ -95,21 +104,29 @@ TEST_P(CCancelTest, ACancelEndsTheDownloadShownAndNotTheSaveOfAnotherConnection)
     const QString downloads = m_local.filePath("downloads");
     ASSERT_TRUE(QDir().mkpath(downloads));
     ConnectionManager(L"one")->DownloadTo(Child(ConnectionRoot(L"one"), L"big.bin"), ToWString(downloads), 0);
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo(downloads + "/big.bin").size() > 0; }));
+    // The download is under way and on the display; its bytes go to a temporary file beside the target.
+    ASSERT_TRUE(
+        WaitFor([&] { return PartialDownloadSize(downloads) > 0 && !Host().MainFrame().Progress().isHidden(); }));
     TypeAndSave(document, "saved");
     const QByteArray saved = ReadLocal(document->Path());
     ASSERT_TRUE(WaitFor([&] { return Logged("Starting upload of " + document->Path(), QB::SDK::LevelProgress); }));
+    // The download still runs, so the display shows it when the Cancel is pressed.
+    ASSERT_LT(PartialDownloadSize(downloads), big.size());
 
     PressCancel();
     ASSERT_TRUE(WaitFor([&] { return Logged("Download file was canceled by user", QB::SDK::LevelNote); }));
-    ASSERT_TRUE(WaitFor([&] { return m_remote->Read("page.txt") == saved; })) << m_remote->Read("page.txt").size();
+    ASSERT_TRUE(WaitFor([&] { return !UploadHeld(); }));
+    EXPECT_EQ(m_remote->Read("page.txt"), saved) << m_remote->Read("page.txt").size();
     EXPECT_FALSE(Logged(document->Path(), QB::SDK::LevelError));
-    EXPECT_LT(QFileInfo(downloads + "/big.bin").size(), big.size());
+    // The cancelled download left nothing under the target's name, nor its temporary file.
+    EXPECT_FALSE(QFileInfo::exists(downloads + "/big.bin"));
+    EXPECT_LT(PartialDownloadSize(downloads), 0);
 
     // A save after the Cancel is not cut by it.
     TypeAndSave(document, " again");
     const QByteArray again = ReadLocal(document->Path());
-    ASSERT_TRUE(WaitFor([&] { return m_remote->Read("page.txt") == again; })) << m_remote->Read("page.txt").size();
+    ASSERT_TRUE(WaitFor([&] { return !UploadHeld(); }));
+    EXPECT_EQ(m_remote->Read("page.txt"), again) << m_remote->Read("page.txt").size();
     EXPECT_FALSE(Logged(document->Path(), QB::SDK::LevelError));
 }
 

@@ -10,11 +10,14 @@
 #include "Host/MainFrame.h"
 #include "Host/OutputPane.h"
 #include "Lib/Strings.h"
+#include "SDK/StopHold.h"
 
 #include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -70,6 +73,56 @@ private:
     std::function<void(QDialog&)> m_action;
     QTimer m_poll;
     QPointer<QDialog> m_last;
+};
+
+/// Takes the connections meant for a server and holds them, unanswered, until Open hands each on to the server, byte
+/// for byte both ways, or Refuse drops them. A worker that connects through it holds its client meanwhile. Runs in the
+/// GUI thread's event loop.
+class CGatedRelay {
+public:
+    explicit CGatedRelay(quint16 serverPort) : m_serverPort(serverPort)
+    {
+        m_listener.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_listener, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* client = m_listener.nextPendingConnection())
+                m_held.push_back(client);
+            if (m_open)
+                Open();
+        });
+    }
+
+    quint16 Port() const { return m_listener.serverPort(); }
+    bool HoldsAConnection() const { return !m_held.empty(); }
+
+    /// Hands on what it holds and what comes later.
+    void Open()
+    {
+        m_open = true;
+        for (QTcpSocket* client : std::exchange(m_held, {})) {
+            auto* server = new QTcpSocket(client);
+            const auto pass = [](QTcpSocket* from, QTcpSocket* to) { to->write(from->readAll()); };
+            QObject::connect(client, &QTcpSocket::readyRead, server, [=] { pass(client, server); });
+            QObject::connect(server, &QTcpSocket::readyRead, client, [=] { pass(server, client); });
+            QObject::connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
+            QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            server->connectToHost(QHostAddress::LocalHost, m_serverPort);
+            pass(client, server);
+        }
+    }
+
+    /// Drops what it holds and takes no more: a server that has gone.
+    void Refuse()
+    {
+        for (QTcpSocket* client : std::exchange(m_held, {}))
+            client->abort();
+        m_listener.close();
+    }
+
+private:
+    quint16 m_serverPort;
+    QTcpServer m_listener;
+    std::vector<QTcpSocket*> m_held;
+    bool m_open = false;
 };
 
 } // namespace
@@ -193,6 +246,63 @@ TEST_P(CSaveOutcomeTest, ASaveThatCannotGoUpSaysSoAndNamesTheFile)
     EXPECT_EQ(m_remote->Read("page.txt"), "page\n");
 }
 
+TEST_P(CSaveOutcomeTest, ASaveWhileTheWorkerHoldsTheClientGoesUpOnceItHasConnected)
+{
+    ASSERT_TRUE(m_remote->Write("page.txt", "page\n"));
+    StartWithTheConnection();
+    SetBoolPreference(Preference::kAutoUpload, true);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    CTextDocument* document = OpenRemote(ConnectionRoot(), L"page.txt");
+    ASSERT_NE(document, nullptr);
+    const QString local = document->Path();
+    auto* connection = dynamic_cast<CFTPFS*>(ConnectionManager()->GetFS());
+    ASSERT_NE(connection, nullptr);
+    const auto uploadHeld = [] { return Host().StopHolds().BlockingReasons().contains("FTP File Upload"); };
+    const auto serverPort = static_cast<quint16>(
+        QString::fromStdWString(ConnectionManager()->GetConnection()->GetProperty(Key::kPortNumber)).toUInt());
+    ASSERT_NE(serverPort, 0);
+
+    // The worker connects again, and its server answers only when the test lets it.
+    const auto saveWhileTheWorkerConnects = [&](CGatedRelay& relay, const QString& text) {
+        connection->Disconnect();
+        ASSERT_TRUE(WaitFor([&] { return !connection->IsConnected(); }));
+        ConnectionManager()->GetConnection()->SetProperty(Key::kPortNumber, IntToWString(relay.Port()));
+        connection->Connect();
+        ASSERT_TRUE(WaitFor([&] { return relay.HoldsAConnection(); }));
+        const int before = ErrorLinesNaming(local);
+        TypeAndSave(document, text);
+        // The save did not give up on a client that was only busy: its upload waits behind the connect.
+        EXPECT_EQ(ErrorLinesNaming(local), before);
+        EXPECT_TRUE(uploadHeld());
+    };
+
+    {
+        CGatedRelay relay(serverPort);
+        saveWhileTheWorkerConnects(relay, "saved while connecting");
+        const QByteArray saved = ReadLocal(local);
+        relay.Open();
+        ASSERT_TRUE(WaitFor([&] { return !uploadHeld(); }));
+        EXPECT_EQ(m_remote->Read("page.txt"), saved);
+        EXPECT_EQ(ErrorLinesNaming(local), 0);
+    }
+
+    // A connect that then fails ends the upload with the error line, and the server's copy stays as it was.
+    const QByteArray onTheServer = m_remote->Read("page.txt");
+    CGatedRelay relay(serverPort);
+    saveWhileTheWorkerConnects(relay, " lost");
+    relay.Refuse();
+    ASSERT_TRUE(WaitFor([&] { return !uploadHeld(); }));
+    const auto told = [&] {
+        for (const SOutputLine& line : Host().MainFrame().OutputPane().Lines())
+            if (line.level == QB::SDK::LevelError && QString::fromStdWString(line.text).contains(local) &&
+                QString::fromStdWString(line.text).contains("the server's copy is not the saved one"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(told());
+    EXPECT_EQ(m_remote->Read("page.txt"), onTheServer);
+}
+
 TEST_P(CSaveOutcomeTest, AnUnsentSaveIsReplacedByTheServersCopyOnlyWhenThePersonSaysSo)
 {
     ASSERT_TRUE(m_remote->Write("page.txt", "server\n"));
@@ -233,7 +343,10 @@ TEST_P(CSaveOutcomeTest, AnUnsentSaveIsReplacedByTheServersCopyOnlyWhenThePerson
         CDialogDriver yes = Answer("Yes");
         TypeAndSave(document, "sent");
     }
-    ASSERT_TRUE(WaitFor([&] { return m_remote->Read("page.txt") == "server\nsent"; }));
+    // The upload has ended only once the server has told its size; a change on the server before that would make it
+    // fail, rightly.
+    ASSERT_TRUE(WaitFor([&] { return !Host().StopHolds().BlockingReasons().contains("FTP File Upload"); }));
+    ASSERT_EQ(m_remote->Read("page.txt"), "server\nsent");
     ASSERT_TRUE(m_remote->Write("page.txt", "changed on the server\n"));
     {
         CDialogDriver unasked = Answer("&Skip");

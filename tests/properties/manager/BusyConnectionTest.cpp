@@ -1,6 +1,7 @@
 #include "tests/core/questions/DialogDriver.h"
 #include "tests/properties/manager/GridRows.h"
 #include "tests/remote/connection/ConnectionFixture.h"
+#include "tests/support/main/TestFiles.h"
 
 #include "Components/FTPFS/FTPFS.h"
 #include "Components/FTPFS/FTPFSData.h"
@@ -144,17 +145,26 @@ protected:
         ASSERT_EQ(Shown(L"ftpfile:name"), name);
     }
 
-    /// Starts the slow download and waits until the worker is in it.
+    /// Starts the slow download and waits until the worker is in it: its bytes come in and the display shows it.
     void StartSlowDownload()
     {
         CFSTreeItem* slow = Child(ConnectionRoot(), L"slow.bin");
         ASSERT_NE(slow, nullptr);
         ConnectionManager()->GetFS()->DownloadTo(slow->GetData(), m_local.path().toStdWString(), 0);
-        ASSERT_TRUE(WaitFor([&] { return LocalSize() > 0; }));
+        ASSERT_TRUE(WaitFor([&] { return PartialDownloadSize(m_local.path()) > 0 && HostProgress().IsRunning(); }));
+        ASSERT_FALSE(QFileInfo::exists(m_local.filePath("slow.bin")));
     }
 
-    qint64 LocalSize() const { return QFileInfo(m_local.filePath("slow.bin")).size(); }
-    bool DownloadDone() const { return LocalSize() == kSlowFileSize && !HostProgress().IsRunning(); }
+    /// The download's bytes so far, under its temporary name until it is whole.
+    qint64 LocalSize() const
+    {
+        return std::max(PartialDownloadSize(m_local.path()), QFileInfo(m_local.filePath("slow.bin")).size());
+    }
+    bool DownloadDone() const
+    {
+        return QFileInfo(m_local.filePath("slow.bin")).size() == kSlowFileSize &&
+               PartialDownloadSize(m_local.path()) < 0 && !HostProgress().IsRunning();
+    }
 
     CStuckWatch m_watch;
 };

@@ -5,14 +5,25 @@
 #include "Explorer/Common/ConnectionRecord.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/FSTreeItem.h"
+#include "Explorer/Questions/ShownTransfer.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
+#include "Host/HostApplication.h"
+#include "Host/MainFrame.h"
 #include "Host/Preferences.h"
+#include "Host/Progress.h"
 #include "Host/PropertyGrid.h"
 #include "SDK/Application.h"
+#include "SDK/Progress.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 // Only the SFTP client changes a folder's whole content, so only an SFTP folder offers it.
 
@@ -109,4 +120,50 @@ TEST_F(SftpPermissions, ShowingAFileClearsTheRecursiveChoice)
     Click(L"ftpfile:write_by_owner");
     ASSERT_TRUE(WaitFor([&] { return !OwnerMayWrite(m_ssh.PathOf("site")); }));
     EXPECT_TRUE(OwnerMayWrite(m_ssh.PathOf("site/index.html")));
+}
+
+TEST_F(SftpPermissions, AChangeNeitherTakesNorLosesTheCancelOfAnotherConnectionsTransfer)
+{
+    // Another connection's worker runs a transfer that the display shows. It stands in a thread of the test's own,
+    // which looks for a Cancel only when the test says so: a real one looks every few milliseconds, and the change
+    // would have to begin in between.
+    std::promise<void> shown;
+    std::promise<void> look;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> batchEndedByCancel{false};
+    std::thread other([&] {
+        using QB::Explorer::CShownTransfer;
+        CShownTransfer::BeginBatch();
+        HostProgress().Start(100, 1, L"another connection's download");
+        CShownTransfer::OnDisplayStarted(nullptr);
+        shown.set_value();
+        look.get_future().wait();
+        cancelled = CShownTransfer::IsCancelled(nullptr);
+        HostProgress().End();
+        batchEndedByCancel = CShownTransfer::EndBatch();
+    });
+    bool toldToLook = false;
+    const auto letOtherLook = [&] {
+        if (!std::exchange(toldToLook, true))
+            look.set_value();
+        if (other.joinable())
+            other.join();
+    };
+    const auto atEnd = qScopeGuard(letOtherLook);
+    shown.get_future().wait();
+    CProgress& progress = CHostApplication::Instance()->MainFrame().Progress();
+    ASSERT_TRUE(WaitFor([&] { return !progress.isHidden() && progress.CancelButton()->isEnabled(); }));
+    QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+
+    // The change runs after the Cancel and is not cut by it.
+    Click(L"ftpfile:write_by_owner");
+    ASSERT_TRUE(WaitFor([&] { return !OwnerMayWrite(m_ssh.PathOf("site")); }));
+    ASSERT_TRUE(WaitFor([&] { return Shown(L"ftpfile:string_code").substr(0, 3) == L"dr-"; }))
+        << QString::fromStdWString(Shown(L"ftpfile:string_code")).toStdString();
+
+    // The transfer that the Cancel was meant for still finds it, and its end makes the Cancel ready again.
+    letOtherLook();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(batchEndedByCancel);
+    EXPECT_EQ(HostProgress().IsCancelled(), 0);
 }
