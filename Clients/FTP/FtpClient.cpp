@@ -170,6 +170,11 @@ int CFtpClient::Perform()
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
             m_handle->result = message->data.result;
     }
+    // Once the handle has left the multi handle, libcurl no longer tells which connection the request left behind.
+    // That connection then waits in the multi handle's cache, which only this client's next request touches.
+    m_handle->leftSocket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &m_handle->leftSocket) != CURLE_OK)
+        m_handle->leftSocket = CURL_SOCKET_BAD;
     curl_multi_remove_handle(multi, curl);
     return m_handle->result;
 }
@@ -179,9 +184,8 @@ void CFtpClient::DropConnection()
     // libcurl keeps the control connection of a transfer that it abandoned while the server's reply was still to
     // come, and would read that reply as the answer to the next command. A connection that has been shut down is found
     // dead by the next request, which makes a new one without a word to the old.
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(m_handle->curl.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
-        socket != CURL_SOCKET_BAD)
+    const curl_socket_t socket = std::exchange(m_handle->leftSocket, CURL_SOCKET_BAD);
+    if (socket != CURL_SOCKET_BAD)
         ::shutdown(socket, SHUT_RDWR);
 }
 

@@ -27,6 +27,8 @@ struct CFtpClient::SHandle {
     /// Runs each request of the handle, and keeps its connections from one request to the next. It goes first.
     std::unique_ptr<CURLM, SMultiCleanup> multi;
     CURLcode result = CURLE_OK;
+    /// The control connection that the last request left open, until the next request may have closed it.
+    curl_socket_t leftSocket = CURL_SOCKET_BAD;
     /// Set while this client collects the process-wide listing.
     bool holdsListing = false;
     /// The quote commands of the request in hand; libcurl reads them while it performs.
