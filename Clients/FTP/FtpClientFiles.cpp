@@ -324,6 +324,16 @@ bool CFtpClient::DownloadFile(const STransfer& file, qint64 size)
         DropConnection();
         Log(L"Download file was canceled by user", LevelNote);
         return false;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        DropConnection();
+        // A file of a folder's listing is fetched without being looked at first. Where the server has no file to
+        // send, as for a link to a folder, the line says so, as it does where the file was looked at.
+        if (GetFileInfo(file.remote).presence == EPresence::Absent)
+            LogError(L"file not found ", file.remote);
+        else
+            LogError(L"failed ", file.remote);
+        return false;
     default:
         DropConnection();
         LogError(L"failed ", file.remote);
