@@ -44,7 +44,8 @@ CFtpClient::ETlsMode TlsModeOf(const std::wstring& ftpType)
 } // namespace
 
 CFtpClient::CFtpClient(QB::Explorer::IClientOwner* owner)
-    : CClientBase(owner, {/*stopCancelsBatch*/ false, /*checksSourceFirst*/ true, /*goesOnWithoutFolder*/ true})
+    : CClientBase(owner, {/*stopCancelsBatch*/ false, /*checksSourceFirst*/ true, /*goesOnWithoutFolder*/ true,
+                          /*fewestConfirmedByListing*/ 3})
 {
     InitialiseCurlOnce();
 }
