@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 using namespace QB::SDK;
@@ -41,6 +42,20 @@ CFtpClient::ETlsMode TlsModeOf(const std::wstring& ftpType)
     return CFtpClient::TlsNone;
 }
 
+curl_socket_t OpenCountedSocket(void* counted, curlsocktype /*purpose*/, curl_sockaddr* address)
+{
+    int port = -1;
+    if (address->family == AF_INET)
+        port = ntohs(reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_port);
+    else if (address->family == AF_INET6)
+        port = ntohs(reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_port);
+    // A data connection to the same port of another address would be counted as well, which costs only a command.
+    auto* const control = static_cast<SControlConnections*>(counted);
+    if (port == control->port)
+        ++control->opened;
+    return ::socket(address->family, address->socktype, address->protocol);
+}
+
 } // namespace
 
 CFtpClient::CFtpClient(QB::Explorer::IClientOwner* owner)
@@ -64,6 +79,7 @@ bool CFtpClient::OpenConnection(const CConnectionRecord& record)
     const wchar_t* const scheme = m_tlsMode == TlsSslImplicit ? L"ftps://" : L"ftp://";
     m_server = CServerParams(scheme + record.GetProperty(Key::kHostName) + L':' + record.GetProperty(Key::kPortNumber),
                              record);
+    m_handle->control.port = m_server.port;
     if (!m_handle->curl || !m_handle->multi) {
         LogError(FromEncoded8Bit(curl_easy_strerror(CURLE_FAILED_INIT), kLocal8Bit));
         return false;
@@ -102,6 +118,8 @@ void CFtpClient::ResetHandle()
     // Signals would reach the host's threads; and libcurl's resolver then cannot time out, which it need not here.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CFtpClient::OnHeaderData);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenCountedSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &m_handle->control);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CFtpClient::OnListingData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     // Called at least once a second, also while nothing arrives, so that a client that is given up stops waiting.

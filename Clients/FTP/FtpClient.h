@@ -69,7 +69,9 @@ private:
     SEntryInfo GetFileInfo(const std::wstring& path, bool withTime = true);
     SEntryInfo GetFolderInfo(const std::wstring& path);
     bool ListQuietly(CFileDataArray& out, const std::wstring& folder);
-    bool ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path, const std::string& enter);
+    /// isEntered: the last request has made the folder the server's working folder.
+    bool ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path, const std::string& enter,
+                           bool isEntered);
     /// Waits until no other client of the process collects a listing, and marks it as this client's.
     bool TakeListing();
     void ReleaseListing();
@@ -81,7 +83,8 @@ private:
     /// Notes whether the request failed because the folder could not be entered.
     bool NoteRefusal(bool performed);
     bool EnterFolder(const std::string& folderCommand);
-    bool CollectListing(const std::string& folderCommand, const char* command);
+    /// isEntered: the last request has entered the folder, which this one then enters only on a new connection.
+    bool CollectListing(const std::string& folderCommand, const char* command, bool isEntered);
     bool RemoveFolder(const std::wstring& path);
     bool UploadEmptyFile(const std::wstring& path);
 
