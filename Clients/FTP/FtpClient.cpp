@@ -79,7 +79,6 @@ bool CFtpClient::OpenConnection(const CConnectionRecord& record)
     const wchar_t* const scheme = m_tlsMode == TlsSslImplicit ? L"ftps://" : L"ftp://";
     m_server = CServerParams(scheme + record.GetProperty(Key::kHostName) + L':' + record.GetProperty(Key::kPortNumber),
                              record);
-    m_handle->control.port = m_server.port;
     if (!m_handle->curl || !m_handle->multi) {
         LogError(FromEncoded8Bit(curl_easy_strerror(CURLE_FAILED_INIT), kLocal8Bit));
         return false;
@@ -92,6 +91,10 @@ bool CFtpClient::OpenConnection(const CConnectionRecord& record)
         LogError(LastError());
         return false;
     }
+    // The port that libcurl has connected to, also where the connection names none.
+    long port = -1;
+    curl_easy_getinfo(m_handle->curl.get(), CURLINFO_PRIMARY_PORT, &port);
+    m_handle->control.port = static_cast<int>(port);
     Log(L"Success", LevelSuccess);
     return true;
 }
