@@ -10,6 +10,7 @@
 #include "Host/Progress.h"
 #include "Lib/Strings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -95,7 +96,11 @@ TEST_P(CCancelTest, ACancelEndsTheDownloadShownAndNotTheSaveOfAnotherConnection)
     const QString downloads = m_local.filePath("downloads");
     ASSERT_TRUE(QDir().mkpath(downloads));
     ConnectionManager(L"one")->DownloadTo(Child(ConnectionRoot(L"one"), L"big.bin"), ToWString(downloads), 0);
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo(downloads + "/big.bin").size() > 0; }));
+    // It is written under a name of its own beside its target until it is whole.
+    ASSERT_TRUE(WaitFor([&] {
+        const QFileInfoList parts = QDir(downloads).entryInfoList({"*.part"}, QDir::Files | QDir::Hidden);
+        return !parts.isEmpty() && parts.front().size() > 0;
+    }));
     TypeAndSave(document, "saved");
     const QByteArray saved = ReadLocal(document->Path());
     ASSERT_TRUE(WaitFor([&] { return Logged("Starting upload of " + document->Path(), QB::SDK::LevelProgress); }));
@@ -104,7 +109,7 @@ TEST_P(CCancelTest, ACancelEndsTheDownloadShownAndNotTheSaveOfAnotherConnection)
     ASSERT_TRUE(WaitFor([&] { return Logged("Download file was canceled by user", QB::SDK::LevelNote); }));
     ASSERT_TRUE(WaitFor([&] { return m_remote->Read("page.txt") == saved; })) << m_remote->Read("page.txt").size();
     EXPECT_FALSE(Logged(document->Path(), QB::SDK::LevelError));
-    EXPECT_LT(QFileInfo(downloads + "/big.bin").size(), big.size());
+    EXPECT_FALSE(QFileInfo::exists(downloads + "/big.bin"));
 
     // A save after the Cancel is not cut by it.
     TypeAndSave(document, " again");

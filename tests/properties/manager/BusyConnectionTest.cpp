@@ -11,6 +11,7 @@
 #include "SDK/DocumentManager.h"
 #include "SDK/Progress.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 // A permission edit while the connection's worker downloads a file that the server sends slowly: the edit waits for
 // the worker without keeping the window from answering, and what it changes is the entry that it was made on.
@@ -150,10 +153,18 @@ protected:
         CFSTreeItem* slow = Child(ConnectionRoot(), L"slow.bin");
         ASSERT_NE(slow, nullptr);
         ConnectionManager()->GetFS()->DownloadTo(slow->GetData(), m_local.path().toStdWString(), 0);
-        ASSERT_TRUE(WaitFor([&] { return LocalSize() > 0; }));
+        ASSERT_TRUE(WaitFor([&] { return ArrivedSize() > 0; }));
     }
 
     qint64 LocalSize() const { return QFileInfo(m_local.filePath("slow.bin")).size(); }
+    /// What has come so far: a download is written under a name of its own beside its target until it is whole.
+    qint64 ArrivedSize() const
+    {
+        qint64 size = LocalSize();
+        for (const QFileInfo& part : QDir(m_local.path()).entryInfoList({"*.part"}, QDir::Files | QDir::Hidden))
+            size = std::max(size, part.size());
+        return size;
+    }
     bool DownloadDone() const { return LocalSize() == kSlowFileSize && !HostProgress().IsRunning(); }
 
     CStuckWatch m_watch;
@@ -171,7 +182,7 @@ TEST_F(BusyConnection, AnEditWaitsForTheTransferWhileTheWindowAnswers)
     probe.show();
     QTest::keyClicks(&probe, "typed");
     EXPECT_EQ(probe.text(), "typed");
-    const qint64 arrived = LocalSize();
+    const qint64 arrived = ArrivedSize();
     EXPECT_LT(arrived, kSlowFileSize);
     EXPECT_EQ(DiskMode(m_server->DiskPath("page.html")), 644);
 
