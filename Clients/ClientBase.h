@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 /// What the FTP and the SFTP client have in common: the lock, the questions and the walks through folder trees. A
 /// client supplies the private hooks, which are called with the lock held and log their own failures.
@@ -53,6 +55,8 @@ protected:
         bool checksSourceFirst;
         /// Whether a folder's entries are tried although the target folder could not be made.
         bool goesOnWithoutFolder;
+        /// From how many files sent into one folder on one listing of it costs less than asking for each file alone.
+        size_t fewestConfirmedByListing;
     };
 
     /// Unknown: the server could not be asked. That is a logged failure, and never a reason to write.
@@ -62,6 +66,12 @@ protected:
         EPresence presence = EPresence::Absent;
         qint64 size = 0;
         QDateTime modified = {};
+    };
+
+    /// A file that has gone to the server and waits for the server's word on what it holds.
+    struct SSentFile {
+        std::wstring remote;
+        qint64 sent;
     };
 
     /// One file or folder on its way. Both paths are cleaned.
@@ -77,6 +87,9 @@ protected:
         bool targetAbsent = false;
         /// What the listing of the source's folder, made a moment ago, said of a file that is no link.
         std::optional<SEntryInfo> listedSource = {};
+        /// Where a file of a folder upload is noted once it is sent, to be confirmed with the others of its folder;
+        /// none for a file that travels alone, which is confirmed at once.
+        std::vector<SSentFile>* unconfirmed = nullptr;
 
         std::wstring& Target() { return download ? local : remote; }
         const std::wstring& Source() const { return download ? remote : local; }
@@ -109,6 +122,9 @@ protected:
     /// An upload counts as done only when the server says that it holds as many bytes at the path as were sent. Logs
     /// what the server holds when it does not; a server that tells no sizes at all is noted once, and believed.
     bool ConfirmUpload(const std::wstring& remote, qint64 sent);
+    /// For a file whose bytes have all gone: notes it for its folder's confirmation, or confirms it at once, and says
+    /// that it is done once it is confirmed.
+    bool FinishUpload(const STransfer& file, qint64 sent);
     /// For an upload that did not end as done: it writes in place, so the server's copy may have changed, or not.
     void LogNotUploaded(const std::wstring& remote);
 
@@ -146,6 +162,12 @@ private:
     /// The size of a file as the listing of its folder gives it, for a server that tells none for the file alone;
     /// below 0 when the listing tells none either.
     virtual SEntryInfo GetListedInfo(const std::wstring& /*path*/) { return {EPresence::Present, -1}; }
+    /// What the server holds at the path of a file that has just been sent; its size is all that is wanted.
+    virtual SEntryInfo GetStoredInfo(const std::wstring& path) { return GetRemoteInfo(path, false); }
+    /// The plain files of the folder as one quiet listing gives them, by name, with their sizes. Logs its failure.
+    virtual bool ListStoredFiles(std::map<std::wstring, qint64>& sizes, const std::wstring& folder) = 0;
+    /// The line that says that an upload is done.
+    virtual void LogUploaded(const std::wstring& remote) = 0;
 
     /// What has become of a transfer after its question.
     enum class EDecision { Write, Merge, Skip, Fail };
@@ -168,6 +190,9 @@ private:
     bool TransferFolder(STransfer folder);
     bool DownloadEntries(const STransfer& folder, bool isNew);
     bool UploadEntries(const STransfer& folder, bool isNew);
+    /// Confirms the files sent into one folder, by one listing of it when there are enough of them. Whatever the
+    /// listing does not show as sent is asked of the server file by file.
+    bool ConfirmUploads(const std::wstring& folder, const std::vector<SSentFile>& files);
     bool TransferFile(STransfer file);
     SEntryInfo GetInfo(const std::wstring& path, bool isLocal, bool isFolder);
     /// Both change the target when the user wants a copy.

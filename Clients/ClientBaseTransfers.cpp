@@ -88,10 +88,50 @@ bool CClientBase::UploadEntries(const STransfer& folder, bool isNew)
 {
     const QDir::Filters filters =
         QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot | Platform().HiddenEntriesFilter();
+    std::vector<SSentFile> sent;
+    STransfer parent = folder;
+    parent.unconfirmed = &sent;
     bool allDone = true;
     for (const QFileInfo& entry : QDir(ToQString(folder.local)).entryInfoList(filters, QDir::Unsorted))
-        allDone &= TransferChild(folder, ToWString(entry.fileName()), entry.isDir(), isNew);
+        allDone &= TransferChild(parent, ToWString(entry.fileName()), entry.isDir(), isNew);
+    // Also after a stop: what has gone whole is done, and says so.
+    return ConfirmUploads(folder.remote, sent) && allDone;
+}
+
+bool CClientBase::ConfirmUploads(const std::wstring& folder, const std::vector<SSentFile>& files)
+{
+    if (!CanWork()) {
+        for (const SSentFile& file : files)
+            LogNotUploaded(file.remote);
+        return files.empty();
+    }
+    std::map<std::wstring, qint64> sizes;
+    if (files.size() >= m_rules.fewestConfirmedByListing && !ListStoredFiles(sizes, folder))
+        sizes.clear();
+    bool allDone = true;
+    for (const SSentFile& file : files) {
+        // A listing names each entry exactly: a file that it shows whole at its path is what was sent. What it shows
+        // otherwise, or not at all, may be its own shortcoming, such as a size that it leaves out.
+        const auto listed = sizes.find(RemoteNameOf(file.remote));
+        const bool confirmed =
+            (listed != sizes.end() && listed->second == file.sent) || ConfirmUpload(file.remote, file.sent);
+        if (confirmed)
+            LogUploaded(file.remote);
+        allDone &= confirmed;
+    }
     return allDone;
+}
+
+bool CClientBase::FinishUpload(const STransfer& file, qint64 sent)
+{
+    if (file.unconfirmed) {
+        file.unconfirmed->push_back({file.remote, sent});
+        return true;
+    }
+    if (!ConfirmUpload(file.remote, sent))
+        return false;
+    LogUploaded(file.remote);
+    return true;
 }
 
 bool CClientBase::TransferFile(STransfer file)
@@ -207,7 +247,7 @@ bool CClientBase::ConfirmUpload(const std::wstring& remote, qint64 sent)
 {
     // A data connection that ends early but cleanly looks like the end of the file to the server, which then stores
     // what it got and confirms it; and some servers store a name other than the one asked for.
-    SEntryInfo stored = GetRemoteInfo(remote, false);
+    SEntryInfo stored = GetStoredInfo(remote);
     if (stored.presence == EPresence::Present && stored.size < 0)
         stored = GetListedInfo(remote);
     switch (stored.presence) {

@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 using namespace QB::SDK;
@@ -41,10 +42,25 @@ CFtpClient::ETlsMode TlsModeOf(const std::wstring& ftpType)
     return CFtpClient::TlsNone;
 }
 
+curl_socket_t OpenCountedSocket(void* counted, curlsocktype /*purpose*/, curl_sockaddr* address)
+{
+    int port = -1;
+    if (address->family == AF_INET)
+        port = ntohs(reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_port);
+    else if (address->family == AF_INET6)
+        port = ntohs(reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_port);
+    // A data connection to the same port of another address would be counted as well, which costs only a command.
+    auto* const control = static_cast<SControlConnections*>(counted);
+    if (port == control->port)
+        ++control->opened;
+    return ::socket(address->family, address->socktype, address->protocol);
+}
+
 } // namespace
 
 CFtpClient::CFtpClient(QB::Explorer::IClientOwner* owner)
-    : CClientBase(owner, {/*stopCancelsBatch*/ false, /*checksSourceFirst*/ true, /*goesOnWithoutFolder*/ true})
+    : CClientBase(owner, {/*stopCancelsBatch*/ false, /*checksSourceFirst*/ true, /*goesOnWithoutFolder*/ true,
+                          /*fewestConfirmedByListing*/ 3})
 {
     InitialiseCurlOnce();
 }
@@ -75,6 +91,10 @@ bool CFtpClient::OpenConnection(const CConnectionRecord& record)
         LogError(LastError());
         return false;
     }
+    // The port that libcurl has connected to, also where the connection names none.
+    long port = -1;
+    curl_easy_getinfo(m_handle->curl.get(), CURLINFO_PRIMARY_PORT, &port);
+    m_handle->control.port = static_cast<int>(port);
     Log(L"Success", LevelSuccess);
     return true;
 }
@@ -101,6 +121,8 @@ void CFtpClient::ResetHandle()
     // Signals would reach the host's threads; and libcurl's resolver then cannot time out, which it need not here.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CFtpClient::OnHeaderData);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenCountedSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &m_handle->control);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CFtpClient::OnListingData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     // Called at least once a second, also while nothing arrives, so that a client that is given up stops waiting.
@@ -170,6 +192,11 @@ int CFtpClient::Perform()
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
             m_handle->result = message->data.result;
     }
+    // Once the handle has left the multi handle, libcurl no longer tells which connection the request left behind.
+    // That connection then waits in the multi handle's cache, which only this client's next request touches.
+    m_handle->leftSocket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &m_handle->leftSocket) != CURLE_OK)
+        m_handle->leftSocket = CURL_SOCKET_BAD;
     curl_multi_remove_handle(multi, curl);
     return m_handle->result;
 }
@@ -179,9 +206,8 @@ void CFtpClient::DropConnection()
     // libcurl keeps the control connection of a transfer that it abandoned while the server's reply was still to
     // come, and would read that reply as the answer to the next command. A connection that has been shut down is found
     // dead by the next request, which makes a new one without a word to the old.
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(m_handle->curl.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
-        socket != CURL_SOCKET_BAD)
+    const curl_socket_t socket = std::exchange(m_handle->leftSocket, CURL_SOCKET_BAD);
+    if (socket != CURL_SOCKET_BAD)
         ::shutdown(socket, SHUT_RDWR);
 }
 

@@ -57,15 +57,21 @@ private:
     bool IsSendable(const std::wstring& path, const std::wstring& failure, const std::wstring& failurePath);
 
     SEntryInfo GetListedInfo(const std::wstring& path) override;
+    SEntryInfo GetStoredInfo(const std::wstring& path) override;
+    bool ListStoredFiles(std::map<std::wstring, qint64>& sizes, const std::wstring& folder) override;
+    void LogUploaded(const std::wstring& remote) override;
     /// knownAbsent: the caller has just found that nothing is there. isNew, when given, tells whether MKD made it.
     bool MakeFolderAt(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName,
                       bool knownAbsent, bool* isNew);
     /// Whether the bytes of a download are all there; libcurl was not asked to check them against a size of its own.
     bool IsWholeDownload(const std::wstring& path, qint64 listedSize);
-    SEntryInfo GetFileInfo(const std::wstring& path);
+    /// withTime: also the time of the file's last change, which costs a command of its own.
+    SEntryInfo GetFileInfo(const std::wstring& path, bool withTime = true);
     SEntryInfo GetFolderInfo(const std::wstring& path);
     bool ListQuietly(CFileDataArray& out, const std::wstring& folder);
-    bool ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path, const std::string& enter);
+    /// isEntered: the last request has made the folder the server's working folder.
+    bool ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path, const std::string& enter,
+                           bool isEntered);
     /// Waits until no other client of the process collects a listing, and marks it as this client's.
     bool TakeListing();
     void ReleaseListing();
@@ -77,7 +83,8 @@ private:
     /// Notes whether the request failed because the folder could not be entered.
     bool NoteRefusal(bool performed);
     bool EnterFolder(const std::string& folderCommand);
-    bool CollectListing(const std::string& folderCommand, const char* command);
+    /// isEntered: the last request has entered the folder, which this one then enters only on a new connection.
+    bool CollectListing(const std::string& folderCommand, const char* command, bool isEntered);
     bool RemoveFolder(const std::wstring& path);
     bool UploadEmptyFile(const std::wstring& path);
 

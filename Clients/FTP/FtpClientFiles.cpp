@@ -31,12 +31,12 @@ CClientBase::SEntryInfo CFtpClient::GetRemoteInfo(const std::wstring& path, bool
     return isFolder ? GetFolderInfo(cleaned) : GetFileInfo(cleaned);
 }
 
-CClientBase::SEntryInfo CFtpClient::GetFileInfo(const std::wstring& path)
+CClientBase::SEntryInfo CFtpClient::GetFileInfo(const std::wstring& path, bool withTime)
 {
     ResetHandle();
     CURL* const curl = m_handle->curl.get();
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    curl_easy_setopt(curl, CURLOPT_FILETIME, withTime ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
     curl_easy_setopt(curl, CURLOPT_URL, UrlOf(path).c_str());
     switch (Perform()) {
@@ -55,6 +55,32 @@ CClientBase::SEntryInfo CFtpClient::GetFileInfo(const std::wstring& path)
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &time);
     return {EPresence::Present, size, time < 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(time)};
+}
+
+CClientBase::SEntryInfo CFtpClient::GetStoredInfo(const std::wstring& path)
+{
+    const std::wstring cleaned = CleanRemotePath(path);
+    if (!IsSendable(cleaned, UrlErrorText(), cleaned))
+        return {EPresence::Unknown};
+    return GetFileInfo(cleaned, false);
+}
+
+bool CFtpClient::ListStoredFiles(std::map<std::wstring, qint64>& sizes, const std::wstring& folder)
+{
+    // MLSD gives each file's size in bytes, whatever the type of transfer.
+    CFileDataArray entries;
+    if (!ListQuietly(entries, folder))
+        return false;
+    for (const CFileData& entry : entries) {
+        if (!entry.isFolder)
+            sizes.emplace(entry.name, entry.size);
+    }
+    return true;
+}
+
+void CFtpClient::LogUploaded(const std::wstring& remote)
+{
+    Log(L"Upload complete " + remote, LevelNote);
 }
 
 CClientBase::SEntryInfo CFtpClient::GetListedInfo(const std::wstring& path)
@@ -324,6 +350,16 @@ bool CFtpClient::DownloadFile(const STransfer& file, qint64 size)
         DropConnection();
         Log(L"Download file was canceled by user", LevelNote);
         return false;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        DropConnection();
+        // A file of a folder's listing is fetched without being looked at first. Where the server has no file to
+        // send, as for a link to a folder, the line says so, as it does where the file was looked at.
+        if (GetFileInfo(file.remote).presence == EPresence::Absent)
+            LogError(L"file not found ", file.remote);
+        else
+            LogError(L"failed ", file.remote);
+        return false;
     default:
         DropConnection();
         LogError(L"failed ", file.remote);
@@ -367,10 +403,7 @@ bool CFtpClient::UploadFile(const STransfer& file, qint64 /*size*/)
 
     switch (Perform()) {
     case CURLE_OK:
-        if (!ConfirmUpload(file.remote, source.pos()))
-            return false;
-        Log(L"Upload complete " + file.remote, LevelNote);
-        return true;
+        return FinishUpload(file, source.pos());
     case CURLE_ABORTED_BY_CALLBACK:
         DropConnection();
         Log(L"Upload file was canceled by user", LevelNote);

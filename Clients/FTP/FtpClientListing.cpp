@@ -57,7 +57,7 @@ bool CFtpClient::ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstri
         }
         Log(L"Retrieving directory listing " + path, LevelProgress);
     }
-    if (!ListEnteredFolder(out, path, enter))
+    if (!ListEnteredFolder(out, path, enter, !m_quiet))
         return false;
     if (!m_quiet)
         Log(L"Directory listing successfully", LevelSuccess);
@@ -65,14 +65,14 @@ bool CFtpClient::ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstri
 }
 
 bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& path,
-                                   const std::string& enter)
+                                   const std::string& enter, bool isEntered)
 {
     if (!TakeListing())
         return false;
     const auto release = qScopeGuard([&] { ReleaseListing(); });
     SSharedListing& listing = SharedListing();
 
-    const bool listed = CollectListing(enter, "MLSD");
+    const bool listed = CollectListing(enter, "MLSD", isEntered);
     if (listed)
         m_listingMode = EListingMode::Mlsd;
     // libcurl reports a command that the server refuses as "couldn't retrieve"; a stall or a cut is no sign that the
@@ -85,7 +85,7 @@ bool CFtpClient::ListEnteredFolder(QB::Explorer::IFilesDataArray& out, const std
             const std::lock_guard<std::mutex> lock(listing.mutex);
             listing.data.clear();
         }
-        CollectListing(enter, "NLST -al");
+        CollectListing(enter, "NLST -al", false);
     }
     if (m_handle->result != CURLE_OK) {
         if (!(m_folderRefused && m_probing))
@@ -167,7 +167,8 @@ bool CFtpClient::KeepOutOfLinks(CFileDataArray& entries, const std::wstring& fol
     {
         const auto release = qScopeGuard([&] { ReleaseListing(); });
         // "-a" keeps the folders whose names begin with a dot, which some servers leave out otherwise.
-        if (!CollectListing(enter, "LIST -a")) {
+        // The folder's own listing has just entered it.
+        if (!CollectListing(enter, "LIST -a", true)) {
             LogError(LastError(), folder);
             return false;
         }
@@ -212,20 +213,32 @@ bool CFtpClient::NoteRefusal(bool performed)
     return performed;
 }
 
-bool CFtpClient::CollectListing(const std::string& folderCommand, const char* command)
+bool CFtpClient::CollectListing(const std::string& folderCommand, const char* command, bool isEntered)
 {
     ResetHandle();
     CURL* const curl = m_handle->curl.get();
-    // The folder is entered again within the same request, since libcurl may open a new control connection between
-    // two requests; the listing then still shows that folder, or fails.
-    curl_slist* const list = curl_slist_append(nullptr, folderCommand.c_str());
-    m_handle->commands.reset(list);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, list);
+    // The folder is entered within the listing's own request, unless the last request has entered it: libcurl goes on
+    // on the same control connection, or opens a new one where that has gone.
+    if (!isEntered) {
+        curl_slist* const list = curl_slist_append(nullptr, folderCommand.c_str());
+        m_handle->commands.reset(list);
+        curl_easy_setopt(curl, CURLOPT_QUOTE, list);
+    }
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kListingStallSeconds);
+    const unsigned connectionsBefore = m_handle->control.opened;
     const bool listed = NoteRefusal(Perform() == CURLE_OK);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    // A new connection starts in the login folder, so what it listed is not the folder's.
+    if (isEntered && m_handle->control.opened != connectionsBefore) {
+        {
+            SSharedListing& listing = SharedListing();
+            const std::lock_guard<std::mutex> lock(listing.mutex);
+            listing.data.clear();
+        }
+        return CollectListing(folderCommand, command, false);
+    }
     return listed;
 }
 

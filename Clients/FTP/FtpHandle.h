@@ -12,6 +12,13 @@
 
 static_assert(std::is_same_v<curl_off_t, std::int64_t>, "the progress callback is declared with 64-bit counts");
 
+/// How many connections to the server's own port libcurl has opened: each is a new control connection, since no data
+/// connection goes to that port.
+struct SControlConnections {
+    int port = -1;
+    unsigned opened = 0;
+};
+
 /// The libcurl side of one connection. libcurl keeps the control connection in the easy handle, from one request to
 /// the next, and opens a new one by itself when the old one has gone.
 struct CFtpClient::SHandle {
@@ -27,6 +34,9 @@ struct CFtpClient::SHandle {
     /// Runs each request of the handle, and keeps its connections from one request to the next. It goes first.
     std::unique_ptr<CURLM, SMultiCleanup> multi;
     CURLcode result = CURLE_OK;
+    SControlConnections control;
+    /// The control connection that the last request left open, until the next request may have closed it.
+    curl_socket_t leftSocket = CURL_SOCKET_BAD;
     /// Set while this client collects the process-wide listing.
     bool holdsListing = false;
     /// The quote commands of the request in hand; libcurl reads them while it performs.

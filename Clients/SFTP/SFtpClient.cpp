@@ -82,7 +82,8 @@ void CSFtpClient::SSftpSessionFree::operator()(sftp_session_struct* session) con
 }
 
 CSFtpClient::CSFtpClient(IClientOwner* owner)
-    : CClientBase(owner, {/*stopCancelsBatch=*/true, /*checksSourceFirst=*/false, /*goesOnWithoutFolder=*/false})
+    : CClientBase(owner, {/*stopCancelsBatch=*/true, /*checksSourceFirst=*/false, /*goesOnWithoutFolder=*/false,
+                          /*fewestConfirmedByListing=*/5})
 {
     m_watch.thread = std::thread([this] { Watch(); });
 }

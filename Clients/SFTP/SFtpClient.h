@@ -87,6 +87,8 @@ private:
     bool MakeTargetFolder(const STransfer& folder, bool isMerge, bool& isNew) override;
     bool DownloadFile(const STransfer& file, qint64 size) override;
     bool UploadFile(const STransfer& file, qint64 size) override;
+    bool ListStoredFiles(std::map<std::wstring, qint64>& sizes, const std::wstring& folder) override;
+    void LogUploaded(const std::wstring& remote) override;
     /// Writes the file and closes it; sent counts the bytes that the server took.
     bool SendFile(const STransfer& file, qint64 size, qint64& sent);
 

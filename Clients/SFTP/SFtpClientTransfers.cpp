@@ -156,10 +156,28 @@ bool CSFtpClient::UploadFile(const STransfer& file, qint64 size)
     if (!Settle([&] { return SendFile(file, size, sent); }))
         return false;
     // Asked once the file is closed, when the server has all that it will keep.
-    if (!ConfirmUpload(file.remote, sent))
-        return false;
+    return FinishUpload(file, sent);
+}
+
+bool CSFtpClient::ListStoredFiles(std::map<std::wstring, qint64>& sizes, const std::wstring& folder)
+{
+    return Settle([&] {
+        const std::wstring resolved = Resolve(folder);
+        std::vector<SRemoteEntry> entries;
+        if (!ReadFolder(resolved, resolved, entries))
+            return false;
+        // A link is listed with its own size, not with that of the file that was written through it.
+        for (const SRemoteEntry& entry : entries) {
+            if (entry.type == SftpTypeRegular)
+                sizes.emplace(entry.name, entry.size);
+        }
+        return true;
+    });
+}
+
+void CSFtpClient::LogUploaded(const std::wstring& /*remote*/)
+{
     Log(L"Upload successful", LevelSuccess);
-    return true;
 }
 
 bool CSFtpClient::SendFile(const STransfer& file, qint64 size, qint64& sent)

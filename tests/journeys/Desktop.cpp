@@ -85,8 +85,8 @@ void CDesktop::PressKeys(const QString& window, const QString& keys)
 void CDesktop::Click(const QString& window, int x, int y)
 {
     RunTool("xdotool",
-            {"windowactivate", "--sync", window, "mousemove", "--window", window, QString::number(x), QString::number(y),
-             "click", "1"},
+            {"windowactivate", "--sync", window, "mousemove", "--window", window, QString::number(x),
+             QString::number(y), "click", "1"},
             m_environment);
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -248,29 +249,40 @@ TEST_F(ScriptedSftpTest, ARenameOntoAnExistingEntryFailsWithItsLineWhereTheServe
 
 // What a folder's listing and the transfer's own steps have just told is not asked again: a paste with its questions on
 // reads each file of a folder without a stat first and without a read only to be told of its end, and writes each
-// file of a folder that it has just made without a stat.
+// file of a folder that it has just made without a stat. Each file that it writes is confirmed by the server's word on
+// its size once it is closed: by one stat, or, from five files of one folder on, by one listing of that folder after
+// them.
 TEST_F(ScriptedSftpTest, AFolderTransferAsksNothingThatItKnowsAlready)
 {
     WriteRemote("site/a.txt", "first");
     WriteRemote("site/sub/b.txt", QByteArray(40000, 'b'));
+    for (const char* name : {"c", "d", "e", "f"})
+        WriteRemote(QString("site/sub/%1.txt").arg(name), name);
     int before = m_scripted.Requests().size();
     int batch = 0;
     ASSERT_EQ(m_client->Transfer(W(LocalPath("site")), L"/site", 1, 1, 1, 1, &batch, 0), 1);
     EXPECT_EQ(ReadLocal("site/a.txt"), "first");
     EXPECT_EQ(ReadLocal("site/sub/b.txt"), QByteArray(40000, 'b'));
+    EXPECT_EQ(ReadLocal("site/sub/f.txt"), "f");
     QStringList requests = m_scripted.Requests().mid(before);
     EXPECT_EQ(requests.count("STAT"), 0) << requests.join(' ').toStdString();
-    // One block for the first file, three for the second.
-    EXPECT_EQ(requests.count("READ"), 4) << requests.join(' ').toStdString();
+    // One block for each small file, three for b.txt.
+    EXPECT_EQ(requests.count("READ"), 8) << requests.join(' ').toStdString();
 
     before = m_scripted.Requests().size();
     ASSERT_EQ(m_client->Transfer(W(LocalPath("site")), L"/copy", 1, 0, 1, 1, &batch, 0), 1);
     QFile copied(m_scripted.Home() + "/copy/sub/b.txt");
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray(40000, 'b'));
+    EXPECT_EQ(ReadFile(m_scripted.Home() + "/copy/sub/f.txt"), "f");
     requests = m_scripted.Requests().mid(before);
-    // The one stat asks whether /copy is there.
-    EXPECT_EQ(requests.count("STAT"), 1) << requests.join(' ').toStdString();
-    EXPECT_EQ(requests.count("OPENDIR"), 0) << requests.join(' ').toStdString();
+    // One stat asks whether /copy is there, the other confirms its one file; the listing of /copy/sub confirms its
+    // five.
+    EXPECT_EQ(requests.count("STAT"), 2) << requests.join(' ').toStdString();
+    EXPECT_EQ(requests.count("OPENDIR"), 1) << requests.join(' ').toStdString();
     EXPECT_EQ(requests.count("MKDIR"), 2) << requests.join(' ').toStdString();
+    const std::vector<SLoggedLine> lines = LoggedLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const SLoggedLine& line) { return line.text.rfind(L"Upload successful", 0) == 0; }),
+              6);
 }

@@ -146,6 +146,8 @@ std::map<QString, int> CountVerbs(const QStringList& commands, const QStringList
 
 // What a folder's listing has just told is not asked again of each file: a paste with its questions on sends RETR
 // alone for each file that is new to the local side, and STOR alone for each file of a folder that it has just made.
+// Each file that it sends is confirmed by the server's word on its size: by one SIZE, or, from three files of one
+// folder on, by one listing of that folder after them.
 TEST(FtpTransfer, AFolderTransferAsksNothingThatItKnowsAlready)
 {
     CFtpRig rig(EFtpServer::Scripted, Value::kStandard);
@@ -153,7 +155,8 @@ TEST(FtpTransfer, AFolderTransferAsksNothingThatItKnowsAlready)
     rig.Server().Write("site/a.txt", "first");
     rig.Server().Write("site/sub/b.txt", SampleBytes(70000, 4));
     rig.Server().Write("site/sub/empty.txt", "");
-    const QStringList verbs = {"MDTM", "SIZE", "RETR", "STOR", "MKD", "MLSD", "CWD"};
+    rig.Server().Write("site/sub/c.txt", "third");
+    const QStringList verbs = {"MDTM", "SIZE", "RETR", "STOR", "MKD", "MLSD", "LIST", "CWD"};
     rig.Client().ForgetLines();
 
     int batchAnswer = 0;
@@ -163,12 +166,15 @@ TEST(FtpTransfer, AFolderTransferAsksNothingThatItKnowsAlready)
     EXPECT_EQ(rig.Local().Read("site/a.txt"), "first");
     EXPECT_EQ(rig.Local().Read("site/sub/b.txt"), SampleBytes(70000, 4));
     EXPECT_TRUE(rig.Local().Exists("site/sub/empty.txt"));
-    EXPECT_EQ(CountVerbs(rig.Server().ReceivedCommands().mid(before), verbs),
-              (std::map<QString, int>{
-                  {"MDTM", 0}, {"SIZE", 0}, {"RETR", 3}, {"STOR", 0}, {"MKD", 0}, {"MLSD", 2}, {"CWD", 2}}));
+    // Each folder's MLSD comes with its CWD. /site holds a folder, which its long listing must show as one before the
+    // walk enters it: LIST follows on the connection that MLSD has just left in /site, and needs no CWD of its own.
+    EXPECT_EQ(
+        CountVerbs(rig.Server().ReceivedCommands().mid(before), verbs),
+        (std::map<QString, int>{
+            {"MDTM", 0}, {"SIZE", 0}, {"RETR", 4}, {"STOR", 0}, {"MKD", 0}, {"MLSD", 2}, {"LIST", 1}, {"CWD", 2}}));
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
                 UnorderedElementsAre(L"Download complete /site/a.txt", L"Download complete /site/sub/b.txt",
-                                     L"Download complete /site/sub/empty.txt"));
+                                     L"Download complete /site/sub/empty.txt", L"Download complete /site/sub/c.txt"));
 
     rig.Client().ForgetLines();
     before = rig.Server().ReceivedCommands().size();
@@ -177,12 +183,17 @@ TEST(FtpTransfer, AFolderTransferAsksNothingThatItKnowsAlready)
     EXPECT_EQ(rig.Server().Read("copy/a.txt"), "first");
     EXPECT_EQ(rig.Server().Read("copy/sub/b.txt"), SampleBytes(70000, 4));
     EXPECT_TRUE(rig.Server().Exists("copy/sub/empty.txt"));
-    // The one listing asks whether /copy is there.
-    EXPECT_EQ(CountVerbs(rig.Server().ReceivedCommands().mid(before), verbs),
-              (std::map<QString, int>{
-                  {"MDTM", 0}, {"SIZE", 0}, {"RETR", 0}, {"STOR", 3}, {"MKD", 2}, {"MLSD", 1}, {"CWD", 1}}));
+    // The first listing asks whether /copy is there; the second, of /copy/sub, confirms its three files; the one file
+    // of /copy is confirmed by its SIZE alone, without the MDTM of a question.
+    EXPECT_EQ(
+        CountVerbs(rig.Server().ReceivedCommands().mid(before), verbs),
+        (std::map<QString, int>{
+            {"MDTM", 0}, {"SIZE", 1}, {"RETR", 0}, {"STOR", 4}, {"MKD", 2}, {"MLSD", 2}, {"LIST", 0}, {"CWD", 2}}));
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelProgress), Contains(L"Make dir /copy/sub"));
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelSuccess), Contains(L"Make dir success /copy/sub"));
+    EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
+                UnorderedElementsAre(L"Upload complete /copy/a.txt", L"Upload complete /copy/sub/b.txt",
+                                     L"Upload complete /copy/sub/empty.txt", L"Upload complete /copy/sub/c.txt"));
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelError), IsEmpty());
 }
 

@@ -146,12 +146,16 @@ TEST_P(FtpLinks, WalksOfAFolderEndAndEnterNoLink)
     CollectFolders(root.node, chosen, treeFolders);
     EXPECT_THAT(treeFolders, UnorderedElementsAre(L"/real"));
 
-    // A link travels as the file it stands for: one to a folder cannot, and says so.
+    // A link travels as the file it stands for: one to a folder cannot, and says that there is no such file, although
+    // its listing was taken at its word and no look at the file came first.
     int batchAnswer = 0;
     const QString copy = m_rig.Local().Path("copy");
     Client().Transfer(copy.toStdWString(), chosen, 1, 1, 0, 0, &batchAnswer, 0);
-    for (const wchar_t* link : {L"/sib", L"/top", L"/real/sib"})
+    for (const wchar_t* link : {L"/sib", L"/top", L"/real/sib"}) {
         EXPECT_THAT(Client().Texts(QB::SDK::LevelError), testing::Contains(L"file not found  Path: " + chosen + link));
+        EXPECT_THAT(Client().Texts(QB::SDK::LevelError),
+                    testing::Not(testing::Contains(L"failed  Path: " + chosen + link)));
+    }
     EXPECT_EQ(m_rig.Local().Read("copy/a.txt"), "a");
     EXPECT_EQ(m_rig.Local().Read("copy/real/b.txt"), "b");
     for (const QString& entry : EntriesBelow(copy)) {

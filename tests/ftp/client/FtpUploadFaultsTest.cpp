@@ -115,4 +115,17 @@ TEST_P(FtpNameStoredElsewhere, FailsTheUploadAndSaysWhatThePathHolds)
                 Contains(L"Upload failed: the server holds 20 bytes instead of 12 Path: " + remote))
         << rig.Client().Dump();
     EXPECT_THAT(rig.Client().Texts(LevelNote), Not(Contains(L"Upload complete " + remote)));
+
+    // A folder's listing confirms the files that it shows whole at their paths, and no other.
+    rig.Local().Write("folder/a.txt", "a");
+    rig.Local().Write("folder/b.txt", "bb");
+    rig.Local().Write("folder/x.css ", "the new page");
+    const std::wstring folder = rig.Server().RemotePath("folder");
+    int batchAnswer = 0;
+    EXPECT_EQ(rig.Client().Transfer(rig.Local().WPath("folder"), folder, 1, 0, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_THAT(rig.Client().Texts(LevelError),
+                Contains(L"Upload failed: the server holds no file at this path Path: " + folder + L"/x.css "));
+    EXPECT_THAT(rig.Client().Texts(LevelNote), Contains(L"Upload complete " + folder + L"/a.txt"));
+    EXPECT_THAT(rig.Client().Texts(LevelNote), Contains(L"Upload complete " + folder + L"/b.txt"));
+    EXPECT_THAT(rig.Client().Texts(LevelNote), Not(Contains(L"Upload complete " + folder + L"/x.css ")));
 }

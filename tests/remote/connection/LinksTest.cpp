@@ -121,8 +121,10 @@ TEST_F(CLinksTest, TheFolderTreeAndACopyBetweenServersEnterNoLink)
     ConnectionManager(L"to")->Paste({item}, ConnectionRoot(L"to"));
 
     // A link travels as the file that it stands for, which a folder is not: each says so, and the walk ends.
-    for (const wchar_t* link : {L"/sib", L"/up", L"/top", L"/real/sib"})
+    for (const wchar_t* link : {L"/sib", L"/up", L"/top", L"/real/sib"}) {
         EXPECT_TRUE(WaitFor([&] { return HasOutputLine(L"file not found  Path: " + chosen + link); })) << OutputText();
+        EXPECT_FALSE(HasOutputLine(L"failed  Path: " + chosen + link + L"  ")) << OutputText();
+    }
     ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
     for (const QString& entry : EntriesBelow(m_target->Folder())) {
         SCOPED_TRACE(entry.toStdString());

@@ -39,9 +39,8 @@ bool CScriptedSftpServer::Start()
     m_process = std::make_unique<CServerProcess>();
     m_process->setStandardErrorFile(m_folder.filePath("server.log"));
     // Debian's own interpreter, which has the package's asyncssh.
-    m_process->start("/usr/bin/python3",
-                     {QB_SCRIPTED_SFTP, Home(), hostKey, Password(), m_folder.filePath("upload-fault"),
-                      m_folder.filePath("requests.log")});
+    m_process->start("/usr/bin/python3", {QB_SCRIPTED_SFTP, Home(), hostKey, Password(),
+                                          m_folder.filePath("upload-fault"), m_folder.filePath("requests.log")});
     while (m_process->waitForReadyRead(kStartMs)) {
         if (m_process->canReadLine()) {
             m_port = m_process->readLine().trimmed().toInt();
