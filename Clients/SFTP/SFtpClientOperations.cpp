@@ -20,6 +20,8 @@ constexpr int kOutputStream = 0;
 constexpr int kReadPiece = 1024;
 /// How long a remote command may take, and how often its wait looks whether the client is abandoned.
 constexpr int kCommandPollMs = 500;
+/// How often a long command asks the server whether it still answers, at most.
+constexpr qint64 kAliveAskMs = 10000;
 
 /// One argument for a POSIX shell, whatever it holds.
 std::wstring ShellQuoted(const std::wstring& text)
@@ -233,7 +235,9 @@ bool CSFtpClient::SetMode(const std::wstring& path, int mode)
         });
         if (!ExecCommand(command, &errors, &exitStatus)) {
             // A cancelled wait has no result to tell: the command may still finish on the server.
-            if (!IsStopped())
+            if (WatchEnd() == EWatchEnd::Stalled)
+                LogError(L"Timeout was reached", resolved);
+            else if (!IsStopped())
                 LogFailure(L"Chmod error", resolved);
             return false;
         }
@@ -268,10 +272,24 @@ int CSFtpClient::ExecCommand(const std::wstring& command, std::wstring* output, 
 
     std::string errors;
     char piece[kReadPiece];
-    // The command reports nothing until it ends, however long it works; only the person or the release end the wait.
+    // The command reports nothing until it ends, however long it works. Meanwhile the server is asked on the SFTP
+    // channel now and then whether it still answers: its answer counts as progress, and a server gone silent leaves the
+    // request to the watch, which ends the wait after the stall limit. The person and the release end it at any time.
+    const auto askEvery = std::chrono::milliseconds(std::min<qint64>(kAliveAskMs, StallLimit() * 1000 / 3));
+    auto lastAsked = std::chrono::steady_clock::now();
     for (;;) {
         if (IsStopped())
             return 0;
+        if (std::chrono::steady_clock::now() - lastAsked >= askEvery) {
+            const CSftpAttributes answer(sftp_stat(m_sftp.get(), "."));
+            // A refusal is an answer too; a lost connection is not.
+            if (!answer && sftp_get_error(m_sftp.get()) == SSH_FX_CONNECTION_LOST)
+                return 0;
+            if (m_connectionLost || WatchEnd() != EWatchEnd::None)
+                return 0;
+            Touch();
+            lastAsked = std::chrono::steady_clock::now();
+        }
         const int available = ssh_channel_poll_timeout(channel.get(), kCommandPollMs, kErrorStream);
         if (available == SSH_EOF)
             break;

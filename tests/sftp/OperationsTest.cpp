@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <future>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -218,7 +221,32 @@ TEST_F(SftpTest, AChangeModeIsToldByItsEndHoweverLongAndOnlyCancelOrReleaseEndIt
         Connect();
     }
 
-    // Let through, the command ends long after it began, and its end decides.
+    // A server that stops answering while the command runs ends the wait after the stall limit, with the failure.
+    m_client->SetStallLimit(1);
+    {
+        const size_t linesBefore = LoggedLines().size();
+        std::future<int> changed = changeInBackground();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(m_server->PathOf(".started")); }));
+        const std::vector<qint64> serving = DescendantsOf(m_server->ProcessId());
+        ASSERT_FALSE(serving.empty());
+        for (const qint64 pid : serving)
+            ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        const bool ended =
+            waitUntil([&] { return changed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        for (const qint64 pid : serving)
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(changed.get(), 0);
+        const std::vector<SLoggedLine> lines = LoggedLines();
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                                [](const SLoggedLine& line) { return line.level == 1; }))
+            << DumpLines();
+        m_client = std::make_unique<CSFtpClient>(&m_owner);
+        m_client->SetStallLimit(1);
+        Connect();
+    }
+
+    // Let through, the command ends long after it began, longer than the stall limit, and its end decides.
     m_server->Write(".go", "");
     std::future<int> changed = changeInBackground();
     ASSERT_TRUE(waitUntil([&] { return changed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
