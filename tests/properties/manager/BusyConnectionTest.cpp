@@ -284,12 +284,11 @@ TEST_F(ConnectingConnection, AnOpeningWhileTheWorkerConnectsWaitsForNeitherNorOp
     ConnectionManager()->GetFS()->Connect();
     ASSERT_TRUE(WaitFor([&] { return m_silent.hasPendingConnections(); }));
 
-    // While the opening would wait for the connect, a listing takes the entry away.
-    m_watch.Step([&] { page->Open(); },
-                 [&] {
-                     MergeListing(ConnectionRoot(), {L"other.html"});
-                     Silence();
-                 });
+    // While the opening would wait for the connect, a listing takes the entry away. The server stays silent until the
+    // opening has returned, so that one which waited for the connect would wait until the watch has seen it.
+    QTimer::singleShot(6000, &m_silent, [this] { Silence(); });
+    m_watch.Step([&] { page->Open(); }, [&] { MergeListing(ConnectionRoot(), {L"other.html"}); });
+    Silence();
     EXPECT_EQ(Child(ConnectionRoot(), L"page.html"), nullptr);
     // The opening went into the queue, behind the connect; it finds no server and opens nothing.
     ASSERT_TRUE(WaitFor([&] { return ConnectionRoot()->GetPendingCount() == 0; }));
