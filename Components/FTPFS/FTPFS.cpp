@@ -513,8 +513,19 @@ void CFTPFS::DownloadList(const std::list<STransferItem>& items)
 
 void CFTPFS::FillFolderTree(const std::wstring& path, CFolderTree* tree, int recursive)
 {
-    if (!m_client->IsConnected(0))
-        m_client->Connect(m_record);
+    // Held across the connect and the listing. A caller in the GUI thread would otherwise wait, with input shut out,
+    // for whatever the worker runs; while the worker holds the client the tree stays empty and the line says why.
+    const IInetClient::CReservation free = m_client->TryReserve();
+    if (!free) {
+        WriteLogLine(
+            ComposeLogText(L"The connection is busy: its folder tree was not listed", QB::SDK::LevelError, path),
+            QB::SDK::LevelError);
+        return;
+    }
+    if (!m_client->IsConnected(0)) {
+        CConnectionRecord record = *m_record;
+        m_client->Connect(&record);
+    }
     if (!m_client->IsConnected(0)) {
         OnConnectionStateChanged(0);
         return;

@@ -3,12 +3,17 @@
 #include "tests/remote/connection/ConnectionFixture.h"
 #include "tests/support/main/TestFiles.h"
 
+#include "Clients/FolderTree.h"
 #include "Components/FTPFS/FTPFS.h"
 #include "Components/FTPFS/FTPFSData.h"
 #include "Explorer/Common/HostServices.h"
 #include "Explorer/Model/FSManager.h"
 #include "Explorer/Model/FSTreeItem.h"
 #include "Explorer/Views/FileBrowserViewCtrl.h"
+#include "Host/HostApplication.h"
+#include "Host/MainFrame.h"
+#include "Host/OutputPane.h"
+#include "Lib/Strings.h"
 #include "SDK/DocumentManager.h"
 #include "SDK/Progress.h"
 
@@ -21,6 +26,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 // A permission edit while the connection's worker downloads a file that the server sends slowly: the edit waits for
 // the worker without keeping the window from answering, and what it changes is the entry that it was made on.
@@ -192,6 +199,35 @@ TEST_F(BusyConnection, AnEditWaitsForTheTransferWhileTheWindowAnswers)
     ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
     EXPECT_EQ(fetched.readAll(), QByteArray(kSlowFileSize, 's'));
     EXPECT_TRUE(WaitFor([&] { return Shown(L"ftpfile:string_code") == L"-rw-------"; }));
+}
+
+// A folder tree asked in the GUI thread while the worker transfers is refused at once with its line, and the transfer
+// goes on; once the worker is free, the same request lists the folder.
+TEST_F(BusyConnection, AFolderTreeAskedWhileTheWorkerTransfersIsRefusedAtOnceWithItsLine)
+{
+    StartSlowDownload();
+    const std::wstring root = m_server->RemoteRoot();
+    COutputPane& pane = CHostApplication::Instance()->MainFrame().OutputPane();
+    const size_t linesBefore = pane.Lines().size();
+    CFolderTree busyTree;
+    ConnectionManager()->GetAbstractFS()->FillFolderTree(root, &busyTree, 0);
+    EXPECT_LT(LocalSize(), kSlowFileSize);
+    EXPECT_EQ(busyTree.head->nextSibling, busyTree.feet);
+    const std::vector<SOutputLine> lines = pane.Lines();
+    EXPECT_TRUE(
+        std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [](const SOutputLine& line) {
+            return line.level == QB::SDK::LevelError && line.text.find(L"The connection is busy") != std::wstring::npos;
+        }));
+
+    ASSERT_TRUE(WaitFor([&] { return DownloadDone(); }));
+    CFolderTree tree;
+    ConnectionManager()->GetAbstractFS()->FillFolderTree(root, &tree, 0);
+    ASSERT_NE(tree.head->nextSibling, tree.feet);
+    const CFolderTree::SNode* const listed = tree.feet->previousSibling;
+    std::vector<std::wstring> names;
+    for (const CFolderTree::SNode* child = listed->firstChild; child; child = child->nextSibling)
+        names.push_back(child->data.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), L"slow.bin"), names.end());
 }
 
 TEST_F(BusyConnection, AnEntryThatAListingTookMeanwhileIsNotWrittenInto)
