@@ -309,6 +309,11 @@ void CFTPFS::CreateNewItem(CAbstractData* folder, int isFolder)
     Push(std::move(record));
 }
 
+void CFTPFS::ResetBatchAnswer()
+{
+    Push(SFTPFSCommand(EFTPFSCommand::CmdResetBatchAnswer));
+}
+
 void CFTPFS::PasteItems(CAbstractItems& sources, CAbstractData* targetFolder)
 {
     ValidateItem(targetFolder);

@@ -142,7 +142,9 @@ public:
     void Connect() override;
     void Disconnect() override;
     CConnectionRecord* GetConnection() override;
-    void ResetBatchAnswer() override { m_batchAnswer = 0; }
+    /// Queued, so that it takes effect after the commands queued before it: a Cancel of one of those must not reach the
+    /// commands of the paste that asks for the reset.
+    void ResetBatchAnswer() override;
 
     void UploadList(const std::list<STransferItem>& items) override;
     void FillFolderTree(const std::wstring& path, CFolderTree* tree, int recursive) override;

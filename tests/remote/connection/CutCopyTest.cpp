@@ -6,12 +6,16 @@
 #include "Host/HostApplication.h"
 #include "Host/MainFrame.h"
 #include "Host/OutputPane.h"
+#include "Host/Progress.h"
 #include "Lib/Strings.h"
 #include "SDK/OutputPane.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <string>
 
@@ -120,4 +124,49 @@ TEST_F(CCutCopyTest, AFolderCopyOfWhichOneFileWasCutUploadsNoneOfTheOthers)
     EXPECT_EQ(m_target->Read("pages/a.txt"), "the older a\n");
     EXPECT_EQ(m_target->Read("pages/page.html"), "the older page\n");
     EXPECT_EQ(TargetEntries(), "pages, pages/a.txt, pages/page.html");
+}
+
+/// A source that sends 50,000 bytes a second, so that a copy of a large file is still under way when the person acts.
+class CCancelledCopyTest : public CConnectionTest {
+protected:
+    std::unique_ptr<CFtpTestServer> MakeServer() override
+    {
+        SScriptedFaults faults;
+        faults.throttle = 50000;
+        return std::make_unique<CFtpTestServer>(EFtpServer::Scripted, Value::kStandard, faults);
+    }
+};
+
+// Two pastes from one connection, the second made while the first copies: a Cancel of the first ends it alone, and the
+// second, queued before the Cancel, still arrives.
+TEST_F(CCancelledCopyTest, ACancelOfOnePasteLeavesTheNextPasteFromTheSameConnection)
+{
+    CFtpTestServer target(EFtpServer::Proftpd, Value::kStandard);
+    ASSERT_TRUE(target.Start()) << target.Error().toStdString();
+    ASSERT_TRUE(m_server->Write("big.bin", QByteArray(1000000, 'b')));
+    ASSERT_TRUE(m_server->Write("small.txt", "small"));
+    const QString temporary = m_local.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray sharedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
+    CConnectionRecord from = m_server->Record();
+    from.SetProperty(Key::kConnectionName, L"from");
+    CConnectionRecord to = target.Record();
+    to.SetProperty(Key::kConnectionName, L"to");
+    StartComponent({from, to});
+    ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
+    ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
+
+    ConnectionManager(L"to")->Paste({Child(ConnectionRoot(L"from"), L"big.bin")}, ConnectionRoot(L"to"));
+    CProgress& progress = CHostApplication::Instance()->MainFrame().Progress();
+    ASSERT_TRUE(WaitFor([&] { return !progress.isHidden() && progress.CancelButton()->isEnabled(); }));
+    ConnectionManager(L"to")->Paste({Child(ConnectionRoot(L"from"), L"small.txt")}, ConnectionRoot(L"to"));
+    QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(WaitFor([&] { return target.Read("small.txt") == "small"; }));
+    EXPECT_TRUE(WaitFor([&] {
+        return !ConnectionRoot(L"from")->IsPendingInSubtree() && !ConnectionRoot(L"to")->IsPendingInSubtree();
+    }));
+    EXPECT_FALSE(QFileInfo::exists(target.DiskPath("big.bin")));
 }
