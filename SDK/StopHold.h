@@ -38,6 +38,15 @@ public:
     void AddHold() { ++m_holds; }
     /// Any thread; once for each AddHold.
     void ReleaseHold() { --m_holds; }
+    /// The flag's form of the same count, for callers that think of one hold: 0 takes a hold, anything else lets one
+    /// go. It never sets the answer itself, which two uploads of one connection would otherwise overwrite.
+    void SetCanStop(int canStop)
+    {
+        if (canStop == 0)
+            AddHold();
+        else
+            ReleaseHold();
+    }
 
 private:
     std::atomic<int> m_holds{0};

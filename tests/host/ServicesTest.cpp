@@ -360,4 +360,12 @@ TEST(FileTransferReason, SaysNoWhileAnyHoldIsTakenWhateverTheOrderOfTwoThreads)
     EXPECT_FALSE(wrong);
     EXPECT_EQ(reason.CanStop(), 1);
     EXPECT_EQ(reason.GetReasonText(), L"FTP File Upload");
+
+    // The flag's form counts as well: the first of two uploads to end does not free the host.
+    reason.SetCanStop(0);
+    reason.SetCanStop(0);
+    reason.SetCanStop(1);
+    EXPECT_EQ(reason.CanStop(), 0);
+    reason.SetCanStop(1);
+    EXPECT_EQ(reason.CanStop(), 1);
 }
