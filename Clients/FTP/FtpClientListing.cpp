@@ -159,7 +159,9 @@ CClientBase::EPresence CFtpClient::GetChosenFolder(const std::wstring& path)
         if (entry.name == name)
             return entry.isFolder ? EPresence::Present : EPresence::Absent;
     }
-    return EPresence::Absent;
+    // A link would be listed, as one or as a file. What the parent does not show at all is no sign of one: entering it
+    // tells whether there is a folder, and a walk stops where it would lead back.
+    return EPresence::Present;
 }
 
 bool CFtpClient::ListForWalkQuietly(CFileDataArray& out, const std::wstring& folder)
