@@ -3,10 +3,13 @@
 #include "Clients/RemotePaths.h"
 #include "Explorer/Common/HostServices.h"
 #include "Lib/Paths.h"
+#include "Lib/Strings.h"
 #include "LocalFS/Disk/LocalFSFactory.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <algorithm>
 
 using namespace QB::Explorer;
 using namespace QB::SDK;
@@ -75,13 +78,15 @@ int CClientBase::ListDir(IFilesDataArray* out, const std::wstring& folder)
 
 int CClientBase::ListDirRecursive(IFilesDataArray* out, const std::wstring& folder)
 {
-    return RunOperation([&] { return ListRecursively(*out, folder); });
+    return RunOperation(
+        [&] { return WalkChosenFolder(folder, [&] { return ListRecursively(*out, folder, nullptr); }); });
 }
 
 int CClientBase::ListDirForTree(CFolderTree* tree, CFolderTree::sibling_iterator parent, const std::wstring& folder,
                                 int recursive)
 {
-    return RunOperation([&] { return FillTree(*tree, parent, folder, recursive); });
+    return RunOperation(
+        [&] { return WalkChosenFolder(folder, [&] { return FillTree(*tree, parent, folder, recursive, nullptr); }); });
 }
 
 int CClientBase::RenameEntry(const std::wstring& oldPath, const std::wstring& newName)
@@ -191,35 +196,83 @@ std::optional<CFileDataArray> CClientBase::ListForWalk(const std::wstring& folde
     return entries;
 }
 
-bool CClientBase::ListRecursively(IFilesDataArray& out, const std::wstring& folder)
+bool CClientBase::WalkChosenFolder(const std::wstring& folder, const std::function<bool()>& walk)
+{
+    switch (GetChosenFolder(folder)) {
+    case EPresence::Present:
+        return walk();
+    case EPresence::Absent:
+        // As a link inside a folder is listed and not entered.
+        LogError(L"Not entered: the server shows no folder of its own here, as for a link", CleanRemotePath(folder));
+        return true;
+    case EPresence::Unknown:
+        break;
+    }
+    return false;
+}
+
+std::optional<CClientBase::SWalkStep> CClientBase::StepInto(const std::wstring& folder, const CFileDataArray& entries,
+                                                            const SWalkStep* parent)
+{
+    SWalkStep step{CleanRemotePath(folder), {}, parent};
+    if (!MayListLinksAsFolders())
+        return step;
+    for (const CFileData& entry : entries) {
+        const QString time = entry.modified.isValid() ? entry.modified.toString(Qt::ISODate) : QString();
+        step.entries.push_back(entry.name + L'\0' + (entry.isFolder ? L'd' : L'-') + L'\0' +
+                               std::to_wstring(entry.size) + L'\0' + ToWString(time));
+    }
+    std::sort(step.entries.begin(), step.entries.end());
+    // A link that leads back to a folder that holds it would lead round for ever. A folder holds what it contains, so
+    // one that lists as it does is no folder below it: only where a server shows it the same can they be mistaken.
+    for (const SWalkStep* above = parent; above; above = above->parent) {
+        if (above->entries == step.entries) {
+            LogError(L"Not entered: it lists as " + above->path + L" does, which holds it, so it is taken for a link",
+                     step.path);
+            return std::nullopt;
+        }
+    }
+    return step;
+}
+
+bool CClientBase::ListRecursively(IFilesDataArray& out, const std::wstring& folder, const SWalkStep* parent)
 {
     const std::optional<CFileDataArray> entries = ListForWalk(folder);
     if (!entries)
         return false;
+    const std::optional<SWalkStep> step = StepInto(folder, *entries, parent);
+    if (!step)
+        return true;
     for (const CFileData& entry : *entries) {
         out.Add(entry);
-        if (entry.isFolder && !IsLink(entry) && !ListRecursively(out, entry.path))
+        if (entry.isFolder && !IsLink(entry) && !ListRecursively(out, entry.path, &*step))
             return false;
     }
     return true;
 }
 
 bool CClientBase::FillTree(CFolderTree& tree, CFolderTree::sibling_iterator parent, const std::wstring& folder,
-                           bool recursive)
+                           bool recursive, const SWalkStep* parentStep)
 {
     const std::optional<CFileDataArray> entries = ListForWalk(folder);
+    if (!entries)
+        return false;
+    const std::optional<SWalkStep> step = StepInto(folder, *entries, parentStep);
+    if (!step)
+        return true;
     std::vector<QIcon> icons;
     const auto fetchIcons = [&] {
         for (const CFileData& entry : *entries)
             icons.push_back(LocalDisk().GetFileIcon(entry.path, entry.isFolder));
     };
-    if (!entries || !m_guiHop.Run(fetchIcons))
+    if (!m_guiHop.Run(fetchIcons))
         return false;
 
     auto icon = icons.begin();
     for (const CFileData& entry : *entries) {
         const auto node = tree.AppendChild(parent, {entry.name, entry.path, entry.isFolder, *icon++});
-        if (recursive && entry.isFolder && !IsLink(entry) && !FillTree(tree, node, CleanRemotePath(entry.path), true))
+        if (recursive && entry.isFolder && !IsLink(entry) &&
+            !FillTree(tree, node, CleanRemotePath(entry.path), true, &*step))
             return false;
     }
     return true;

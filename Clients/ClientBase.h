@@ -74,6 +74,14 @@ protected:
         qint64 sent;
     };
 
+    /// A folder that a walk has entered, below the ones that hold it.
+    struct SWalkStep {
+        std::wstring path;
+        /// What its listing shows of each entry, sorted; empty unless links may pass for folders.
+        std::vector<std::wstring> entries;
+        const SWalkStep* parent;
+    };
+
     /// One file or folder on its way. Both paths are cleaned.
     struct STransfer {
         std::wstring local;
@@ -90,6 +98,8 @@ protected:
         /// Where a file of a folder upload is noted once it is sent, to be confirmed with the others of its folder;
         /// none for a file that travels alone, which is confirmed at once.
         std::vector<SSentFile>* unconfirmed = nullptr;
+        /// The folder of a download that holds this entry; none for the entry that the person chose.
+        const SWalkStep* walk = nullptr;
 
         std::wstring& Target() { return download ? local : remote; }
         const std::wstring& Source() const { return download ? remote : local; }
@@ -144,6 +154,12 @@ private:
     }
     /// Whether a recursive listing keeps out of this entry although it is listed as a folder.
     virtual bool IsLink(const CFileData& /*entry*/) const { return false; }
+    /// Whether a walk may enter the folder that the person chose: Present when it is known to be a folder of its own,
+    /// Absent when it is a link or no folder. Unknown, logged, when the server could not tell.
+    virtual EPresence GetChosenFolder(const std::wstring& /*path*/) { return EPresence::Present; }
+    /// Whether the server may list a link as a folder that cannot be told from one; a walk then stops at a folder that
+    /// lists as one that holds it does.
+    virtual bool MayListLinksAsFolders() const { return false; }
     virtual bool Rename(const std::wstring& oldPath, const std::wstring& newName) = 0;
     virtual bool MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName) = 0;
     virtual bool MakeEmptyFile(const std::wstring& path, bool makeUnique, std::wstring* outName) = 0;
@@ -180,8 +196,15 @@ private:
 
     /// The entries that a recursive listing takes, folders first.
     std::optional<CFileDataArray> ListForWalk(const std::wstring& folder);
-    bool ListRecursively(QB::Explorer::IFilesDataArray& out, const std::wstring& folder);
-    bool FillTree(CFolderTree& tree, CFolderTree::sibling_iterator parent, const std::wstring& folder, bool recursive);
+    /// Runs the walk of a listing when the chosen folder may be entered; a line says so when it may not.
+    bool WalkChosenFolder(const std::wstring& folder, const std::function<bool()>& walk);
+    /// The step of a walk into the folder that lists so. Nothing, and a line that says why, when the folder lists as
+    /// one that holds it does: it is then taken for a link that leads back, and not entered.
+    std::optional<SWalkStep> StepInto(const std::wstring& folder, const CFileDataArray& entries,
+                                      const SWalkStep* parent);
+    bool ListRecursively(QB::Explorer::IFilesDataArray& out, const std::wstring& folder, const SWalkStep* parent);
+    bool FillTree(CFolderTree& tree, CFolderTree::sibling_iterator parent, const std::wstring& folder, bool recursive,
+                  const SWalkStep* parentStep);
 
     bool TransferEntry(const STransfer& entry, bool isFolder);
     /// listed: the source folder's entry of the child, when its folder was listed.

@@ -37,6 +37,14 @@ bool CClientBase::TransferEntry(const STransfer& entry, bool isFolder)
             entry.batchAnswer = kAnswerCancel;
         return false;
     }
+    if (isFolder && entry.download && !entry.walk) {
+        // The chosen folder is entered only when it is a folder of its own. A link travels as the file it stands for,
+        // as it does inside a folder.
+        const EPresence chosen = GetChosenFolder(entry.remote);
+        if (chosen == EPresence::Unknown)
+            return false;
+        isFolder = chosen == EPresence::Present;
+    }
     return isFolder ? TransferFolder(entry) : TransferFile(entry);
 }
 
@@ -76,11 +84,16 @@ bool CClientBase::DownloadEntries(const STransfer& folder, bool isNew)
     CFileDataArray entries;
     if (!CanWork() || !ListForDownload(entries, folder))
         return false;
+    const std::optional<SWalkStep> step = StepInto(folder.remote, entries, folder.walk);
+    if (!step)
+        return false;
+    STransfer parent = folder;
+    parent.walk = &*step;
 
     bool allDone = true;
     for (const CFileData& entry : entries)
         allDone &= CheckEntryName(entry.name, folder.remote) &&
-                   TransferChild(folder, entry.name, entry.isFolder, isNew, &entry);
+                   TransferChild(parent, entry.name, entry.isFolder, isNew, &entry);
     return allDone;
 }
 

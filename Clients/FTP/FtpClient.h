@@ -29,6 +29,10 @@ private:
 
     bool ListFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) override;
     bool ListWalkedFolder(QB::Explorer::IFilesDataArray& out, const std::wstring& folder) override;
+    /// By the folder's entry in its parent's listing, which keeps out of links as a walk does.
+    EPresence GetChosenFolder(const std::wstring& path) override;
+    /// A server without MLSD may show a link as a folder in its long listing, and so may one whose MLSD follows links.
+    bool MayListLinksAsFolders() const override { return true; }
     bool Rename(const std::wstring& oldPath, const std::wstring& newName) override;
     bool MakeFolder(const std::wstring& path, bool createParents, bool makeUnique, std::wstring* outName) override;
     bool MakeEmptyFile(const std::wstring& path, bool makeUnique, std::wstring* outName) override;

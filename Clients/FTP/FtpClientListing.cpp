@@ -146,6 +146,24 @@ bool CFtpClient::ListWalkedFolder(QB::Explorer::IFilesDataArray& out, const std:
     return true;
 }
 
+CClientBase::EPresence CFtpClient::GetChosenFolder(const std::wstring& path)
+{
+    const std::wstring cleaned = CleanRemotePath(path);
+    if (cleaned == L"/")
+        return EPresence::Present;
+    CFileDataArray siblings;
+    if (!ListForWalkQuietly(siblings, RemoteFolderOf(cleaned)))
+        return EPresence::Unknown;
+    const std::wstring name = RemoteNameOf(cleaned);
+    for (const CFileData& entry : siblings) {
+        if (entry.name == name)
+            return entry.isFolder ? EPresence::Present : EPresence::Absent;
+    }
+    // A link would be listed, as one or as a file. What the parent does not show at all is no sign of one: entering it
+    // tells whether there is a folder, and a walk stops where it would lead back.
+    return EPresence::Present;
+}
+
 bool CFtpClient::ListForWalkQuietly(CFileDataArray& out, const std::wstring& folder)
 {
     return ListQuietly(out, folder) && KeepOutOfLinks(out, CleanRemotePath(folder));

@@ -166,12 +166,13 @@ TEST(FtpTransfer, AFolderTransferAsksNothingThatItKnowsAlready)
     EXPECT_EQ(rig.Local().Read("site/a.txt"), "first");
     EXPECT_EQ(rig.Local().Read("site/sub/b.txt"), SampleBytes(70000, 4));
     EXPECT_TRUE(rig.Local().Exists("site/sub/empty.txt"));
-    // Each folder's MLSD comes with its CWD. /site holds a folder, which its long listing must show as one before the
-    // walk enters it: LIST follows on the connection that MLSD has just left in /site, and needs no CWD of its own.
+    // Each folder's MLSD comes with its CWD. The root's listing shows that /site is a folder of its own, and /site
+    // holds a folder: each holds a folder, which its long listing must show as one before the walk enters it. LIST
+    // follows on the connection that MLSD has just left in the folder, and needs no CWD of its own.
     EXPECT_EQ(
         CountVerbs(rig.Server().ReceivedCommands().mid(before), verbs),
         (std::map<QString, int>{
-            {"MDTM", 0}, {"SIZE", 0}, {"RETR", 4}, {"STOR", 0}, {"MKD", 0}, {"MLSD", 2}, {"LIST", 1}, {"CWD", 2}}));
+            {"MDTM", 0}, {"SIZE", 0}, {"RETR", 4}, {"STOR", 0}, {"MKD", 0}, {"MLSD", 3}, {"LIST", 2}, {"CWD", 3}}));
     EXPECT_THAT(rig.Client().Texts(QB::SDK::LevelNote),
                 UnorderedElementsAre(L"Download complete /site/a.txt", L"Download complete /site/sub/b.txt",
                                      L"Download complete /site/sub/empty.txt", L"Download complete /site/sub/c.txt"));

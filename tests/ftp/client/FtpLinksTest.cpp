@@ -43,6 +43,14 @@ bool IsLinkOnDisk(const CFtpTestServer& server, const QString& relative)
     return QFileInfo(server.DiskPath(relative)).isSymLink();
 }
 
+/// Nothing outside the chosen folder has changed.
+void ExpectOutsideOf(const CFtpTestServer& server)
+{
+    EXPECT_EQ(server.Read("victim/keep.txt"), "keep");
+    EXPECT_EQ(server.Read("outside.txt"), "outside");
+    EXPECT_EQ(EntriesBelow(server.DiskPath("victim")), QStringList{"keep.txt"});
+}
+
 /// The folders of the tree below the node, as paths relative to the chosen folder.
 void CollectFolders(const CFolderTree::SNode* node, const std::wstring& chosen, std::vector<std::wstring>& out)
 {
@@ -79,13 +87,7 @@ protected:
     CFtpTestServer& Server() { return m_rig.Server(); }
     CLoggedFtpClient& Client() { return m_rig.Client(); }
 
-    /// Nothing outside the chosen folder has changed.
-    void ExpectOutsideUntouched()
-    {
-        EXPECT_EQ(Server().Read("victim/keep.txt"), "keep");
-        EXPECT_EQ(Server().Read("outside.txt"), "outside");
-        EXPECT_EQ(EntriesBelow(Server().DiskPath("victim")), QStringList{"keep.txt"});
-    }
+    void ExpectOutsideUntouched() { ExpectOutsideOf(Server()); }
 
     CFtpRig m_rig{GetParam().kind, Value::kStandard};
 };
@@ -164,4 +166,118 @@ TEST_P(FtpLinks, WalksOfAFolderEndAndEnterNoLink)
         EXPECT_TRUE(entry == "real" || !QFileInfo(copy + '/' + entry).isDir());
     }
     ExpectOutsideUntouched();
+}
+
+TEST_P(FtpLinks, AChosenLinkIsNotEntered)
+{
+    // The person may choose a link that the server lists as a folder: it is looked up in its parent's listing first.
+    int batchAnswer = 0;
+    for (const QString link : {"chosen/sib", "chosen/up", "chosen/top"}) {
+        SCOPED_TRACE(link.toStdString());
+        const std::wstring remote = Remote(link);
+        Client().ForgetLines();
+        CFileDataArray all;
+        EXPECT_EQ(Client().ListDirRecursive(&all, remote), 1) << Client().Dump();
+        EXPECT_THAT(NamesOf(all), IsEmpty());
+
+        CFolderTree tree;
+        const CFolderTree::iterator root = tree.Insert({tree.head->nextSibling, false}, {remote, remote, 1, QIcon()});
+        EXPECT_EQ(Client().ListDirForTree(&tree, {root.node, false, nullptr}, remote, 1), 1) << Client().Dump();
+        EXPECT_EQ(root.node->firstChild, nullptr);
+        EXPECT_THAT(
+            Client().Texts(QB::SDK::LevelError),
+            testing::Each(L"Not entered: the server shows no folder of its own here, as for a link Path: " + remote))
+            << Client().Dump();
+        EXPECT_EQ(Client().Texts(QB::SDK::LevelError).size(), 2u) << Client().Dump();
+
+        const QString copy = m_rig.Local().Path("copy");
+        EXPECT_EQ(Client().Transfer(copy.toStdWString(), remote, 1, 1, 0, 0, &batchAnswer, 0), 0);
+        EXPECT_THAT(Client().Texts(QB::SDK::LevelError), testing::Contains(L"file not found  Path: " + remote))
+            << Client().Dump();
+        EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+    ExpectOutsideUntouched();
+}
+
+/// pyftpdlib without MLSD, made to show a link in its long listing as what it points to: nothing tells a link to a
+/// folder from a folder, so a walk may follow one, but it never leads round for ever, and a delete enters none.
+class FtpLinksListedAsFolders : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_rig.Open());
+        MakeLinkedTree(Server());
+        m_before = EntriesBelow(Server().Folder());
+    }
+
+    CFtpTestServer& Server() { return m_rig.Server(); }
+    CLoggedFtpClient& Client() { return m_rig.Client(); }
+    static SScriptedFaults Faults()
+    {
+        SScriptedFaults faults;
+        faults.longListsLinkTargets = true;
+        return faults;
+    }
+    /// The error lines of the folders that lead back to the chosen one, which were not entered.
+    static std::vector<std::wstring> LeadingBack()
+    {
+        std::vector<std::wstring> lines;
+        for (const wchar_t* link : {L"/chosen/top/chosen", L"/chosen/up/chosen"})
+            lines.push_back(L"Not entered: it lists as /chosen does, which holds it, so it is taken for a link Path: " +
+                            std::wstring(link));
+        return lines;
+    }
+
+    CFtpRig m_rig{EFtpServer::Scripted, Value::kStandard, Faults()};
+    QStringList m_before;
+};
+
+TEST_F(FtpLinksListedAsFolders, WalksEndWhereALinkLeadsBack)
+{
+    CFileDataArray all;
+    ASSERT_EQ(Client().ListDirRecursive(&all, L"/chosen"), 1) << Client().Dump();
+    std::vector<std::wstring> listed;
+    for (const CFileData& entry : all)
+        listed.push_back(entry.path);
+    for (const wchar_t* path :
+         {L"/chosen/a.txt", L"/chosen/real/b.txt", L"/chosen/up/outside.txt", L"/chosen/top/chosen"})
+        EXPECT_THAT(listed, testing::Contains(path));
+    for (const std::wstring& path : listed)
+        EXPECT_EQ(path.find(L"/chosen/", 1), std::wstring::npos) << ToQString(path).toStdString();
+    EXPECT_THAT(Client().Texts(QB::SDK::LevelError), testing::IsSupersetOf(LeadingBack())) << Client().Dump();
+
+    Client().ForgetLines();
+    CFolderTree tree;
+    const CFolderTree::iterator root = tree.Insert({tree.head->nextSibling, false}, {L"/chosen", L"/chosen", 1, {}});
+    ASSERT_EQ(Client().ListDirForTree(&tree, {root.node, false, nullptr}, L"/chosen", 1), 1) << Client().Dump();
+    std::vector<std::wstring> folders;
+    CollectFolders(root.node, L"/chosen", folders);
+    EXPECT_THAT(folders, testing::IsSupersetOf({L"/real", L"/sib", L"/top/chosen", L"/up/victim"}));
+    for (const std::wstring& folder : folders)
+        EXPECT_EQ(folder.find(L"/chosen/"), std::wstring::npos) << ToQString(folder).toStdString();
+    EXPECT_THAT(Client().Texts(QB::SDK::LevelError), testing::IsSupersetOf(LeadingBack())) << Client().Dump();
+
+    // The download says that it is not whole, and holds nothing of the folders that were not entered.
+    Client().ForgetLines();
+    int batchAnswer = 0;
+    const QString copy = m_rig.Local().Path("copy");
+    EXPECT_EQ(Client().Transfer(copy.toStdWString(), L"/chosen", 1, 1, 0, 0, &batchAnswer, 0), 0);
+    EXPECT_EQ(m_rig.Local().Read("copy/a.txt"), "a");
+    EXPECT_EQ(m_rig.Local().Read("copy/real/b.txt"), "b");
+    EXPECT_THAT(EntriesBelow(copy + "/top/chosen"), IsEmpty());
+    EXPECT_THAT(EntriesBelow(copy + "/up/chosen"), IsEmpty());
+    EXPECT_THAT(Client().Texts(QB::SDK::LevelError), testing::IsSupersetOf(LeadingBack())) << Client().Dump();
+    EXPECT_EQ(EntriesBelow(Server().Folder()), m_before);
+}
+
+TEST_F(FtpLinksListedAsFolders, DeletesRemoveLinksAndNothingTheyPointTo)
+{
+    int batchAnswer = 0;
+    ASSERT_EQ(Client().DeleteEntry(L"/chosen/up", 1, 0, &batchAnswer), 1) << Client().Dump();
+    EXPECT_FALSE(IsLinkOnDisk(Server(), "chosen/up"));
+    EXPECT_EQ(Server().Read("chosen/a.txt"), "a");
+    ASSERT_EQ(Client().DeleteEntry(L"/chosen", 1, 0, &batchAnswer), 1) << Client().Dump();
+    EXPECT_FALSE(Server().Exists("chosen"));
+    ExpectOutsideOf(Server());
+    EXPECT_THAT(Client().Texts(QB::SDK::LevelError), IsEmpty()) << Client().Dump();
 }

@@ -133,3 +133,29 @@ TEST_F(CLinksTest, TheFolderTreeAndACopyBetweenServersEnterNoLink)
     }
     EXPECT_EQ(EntriesBelow(m_server->Folder()), m_sourceBefore);
 }
+
+TEST_F(CLinksTest, ACopyOfAChosenLinkBetweenServersEntersNothing)
+{
+    const QString temporary = m_local.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray sharedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", sharedTemporary); });
+    StartComponent({Named(*m_server, L"from"), Named(*m_target, L"to")});
+
+    // The source's plain listing shows the link as the folder that it points to, as the person sees it.
+    ASSERT_TRUE(Expand(ConnectionRoot(L"from")));
+    ASSERT_TRUE(Expand(ConnectionRoot(L"to")));
+    CFSTreeItem* const chosen = Child(ConnectionRoot(L"from"), L"chosen");
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_TRUE(Expand(chosen));
+    CFSTreeItem* const link = Child(chosen, L"sib");
+    ASSERT_NE(link, nullptr);
+    ConnectionManager(L"to")->Paste({link}, ConnectionRoot(L"to"));
+
+    const std::wstring remote = m_server->RemotePath("chosen/sib");
+    EXPECT_TRUE(WaitFor([&] { return HasOutputLine(L"file not found  Path: " + remote); })) << OutputText();
+    ASSERT_TRUE(WaitFor([&] { return QDir(temporary).entryList({"quillbrook-copy-*"}).isEmpty(); }));
+    EXPECT_EQ(EntriesBelow(m_target->Folder()), QStringList{});
+    EXPECT_EQ(EntriesBelow(m_server->Folder()), m_sourceBefore);
+}

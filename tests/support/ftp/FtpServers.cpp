@@ -381,6 +381,8 @@ QStringList CFtpTestServer::ScriptedArguments() const
     }
     if (m_faults.noMlsd)
         arguments << "--no-mlsd";
+    if (m_faults.longListsLinkTargets)
+        arguments << "--long-list-targets";
     if (!m_faults.listingFile.isEmpty())
         arguments << "--listing" << m_faults.listingFile;
     if (m_faults.stallListing)

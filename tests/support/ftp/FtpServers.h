@@ -29,6 +29,9 @@ enum class EFtpServer {
 struct SScriptedFaults {
     /// Answers MLSD as a command it does not know.
     bool noMlsd = false;
+    /// Has no MLSD, answers "NLST -al" with its long listing as vsftpd does, and shows a link there as what it points
+    /// to, so that a link to a folder looks like a folder.
+    bool longListsLinkTargets = false;
     /// Every listing sends the bytes of this file, whatever the folder.
     QString listingFile;
     /// Announces every MLSD listing and then sends nothing.

@@ -12,6 +12,7 @@ it between two uploads. The file holds one line, a kind and a count of bytes, or
   hold N   stores the upload whole and holds its reply back until the client sends its next command.
 """
 import argparse
+import os
 import socket
 import struct
 import sys
@@ -121,6 +122,11 @@ class FaultyFS(AbstractedFS):
 
     blank_to_underscore = False
     upload_fault = None
+    links_as_targets = False
+
+    def lstat(self, path):
+        # The long listing takes each entry's kind from here: a link then shows as what it points to.
+        return self.stat(path) if self.links_as_targets else super().lstat(path)
 
     def open(self, filename, mode):
         if "w" not in mode and "a" not in mode:
@@ -136,7 +142,7 @@ def make_handler(base, options):
 
     class Handler(base):
         proto_cmds = dict(base.proto_cmds)
-        if options.no_mlsd:
+        if options.no_mlsd or options.long_list_targets:
             proto_cmds.pop("MLSD", None)
             proto_cmds.pop("MLST", None)
         abstracted_fs = FaultyFS
@@ -187,6 +193,11 @@ def make_handler(base, options):
         def ftp_NLST(self, path):
             if options.listing:
                 return self.send_listing(path, "NLST")
+            if options.long_list_targets:
+                # As vsftpd does for "NLST -al"; pyftpdlib takes the options of LIST alone for no path.
+                if os.path.basename(path).lower() in ("-a", "-l", "-al", "-la"):
+                    path = self.fs.ftp2fs(self.fs.cwd)
+                return super().ftp_LIST(path)
             return super().ftp_NLST(path)
 
         def ftp_MLSD(self, path):
@@ -231,6 +242,8 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--no-mlsd", action="store_true")
+    parser.add_argument("--long-list-targets", action="store_true",
+                        help="no MLSD; NLST gives the long listing, which shows a link as what it points to")
     parser.add_argument("--listing", help="a file whose bytes every listing sends instead of the folder's")
     parser.add_argument("--stall-listing", action="store_true", help="announces MLSD and then sends nothing")
     parser.add_argument("--drop-after-cwd", action="store_true", help="closes the control connection after the first CWD")
@@ -243,6 +256,7 @@ def main():
     options = parser.parse_args()
     FaultyFS.upload_fault = options.upload_fault
     FaultyFS.blank_to_underscore = options.blank_to_underscore
+    FaultyFS.links_as_targets = options.long_list_targets
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(options.user, options.password, options.root, perm="elradfmwMT")
