@@ -346,7 +346,7 @@ bool CSFtpClient::Settle(const std::function<bool()>& body)
     {
         const std::lock_guard<std::mutex> guard(m_watch.mutex);
         if (m_watch.depth++ == 0) {
-            m_watch.lastProgress = std::chrono::steady_clock::now();
+            m_watch.lastProgress = std::chrono::steady_clock::now().time_since_epoch().count();
             m_watch.cancellable = false;
             m_watch.stopSeen.reset();
             m_watch.ended = EWatchEnd::None;
@@ -386,7 +386,8 @@ void CSFtpClient::Watch()
         if (m_watch.quit || m_watch.depth == 0 || m_watch.ended != EWatchEnd::None)
             continue;
         const steady_clock::time_point now = steady_clock::now();
-        if (now - m_watch.lastProgress > std::chrono::seconds(StallLimit()))
+        const steady_clock::time_point lastProgress{steady_clock::duration(m_watch.lastProgress.load())};
+        if (now - lastProgress > std::chrono::seconds(StallLimit()))
             m_watch.ended = EWatchEnd::Stalled;
         else if (m_watch.cancellable && IsStopped()) {
             if (!m_watch.stopSeen)
@@ -404,8 +405,7 @@ void CSFtpClient::Watch()
 
 void CSFtpClient::Touch()
 {
-    const std::lock_guard<std::mutex> guard(m_watch.mutex);
-    m_watch.lastProgress = std::chrono::steady_clock::now();
+    m_watch.lastProgress.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void CSFtpClient::WatchForStop()

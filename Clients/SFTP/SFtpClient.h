@@ -3,6 +3,7 @@
 #include "Clients/ClientBase.h"
 #include "Clients/ServerParams.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -61,7 +62,9 @@ private:
         int depth = 0;
         bool cancellable = false;
         bool quit = false;
-        std::chrono::steady_clock::time_point lastProgress;
+        /// The steady clock's count at the last progress; an atomic of its own, as a transfer sets it after every
+        /// block and must not wait for the watch's lock to do so.
+        std::atomic<std::chrono::steady_clock::rep> lastProgress{0};
         std::optional<std::chrono::steady_clock::time_point> stopSeen;
         EWatchEnd ended = EWatchEnd::None;
         std::thread thread;

@@ -20,6 +20,10 @@ namespace {
 
 /// One sftp_read or sftp_write each.
 constexpr int kBlockSize = 16384;
+/// A download writes its blocks to the local file four at a time: the file then takes them as they are, without first
+/// copying each into a buffer of its own, and with a quarter of the writes. With every core busy, each bit of work
+/// between two requests delays the next.
+constexpr int kLocalWriteBlocks = 4;
 constexpr mode_t kFileMode = 0666;
 
 } // namespace
@@ -105,7 +109,15 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
             return false;
         }
 
-        std::vector<char> block(kBlockSize);
+        std::vector<char> blocks(kBlockSize * kLocalWriteBlocks);
+        qint64 filled = 0;
+        const auto writeOut = [&] {
+            const bool written = target.Write(blocks.data(), filled);
+            filled = 0;
+            if (!written)
+                LogError(L"Can't write file " + file.local, errorPath);
+            return written;
+        };
         qint64 done = 0;
         for (;;) {
             if (IsStopped()) {
@@ -115,7 +127,7 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
                 return false;
             }
             progress->Report(done, size);
-            const ssize_t read = sftp_read(remote.get(), block.data(), kBlockSize);
+            const ssize_t read = sftp_read(remote.get(), blocks.data() + filled, kBlockSize);
             if (read == 0)
                 break;
             if (read < 0) {
@@ -124,10 +136,7 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
                 return false;
             }
             Touch();
-            if (!target.Write(block.data(), read)) {
-                LogError(L"Can't write file " + file.local, errorPath);
-                return false;
-            }
+            filled += read;
             done += read;
             // A short block that reaches the known size is the end: the server read up to the end of the file. Asking
             // once more would only be told so.
@@ -135,8 +144,12 @@ bool CSFtpClient::DownloadFile(const STransfer& file, qint64 size)
                 progress->Report(done, size);
                 break;
             }
+            if (filled + kBlockSize > static_cast<qint64>(blocks.size()) && !writeOut())
+                return false;
         }
         progress.reset();
+        if (filled > 0 && !writeOut())
+            return false;
         if (!target.Commit()) {
             LogError(L"Can't write file " + file.local, errorPath);
             return false;
