@@ -658,7 +658,9 @@ int CFTPFS::GetTransferType(const std::wstring& fileName)
         type = m_record->GetProperty(Key::kTransferType);
     else
         InGui([&] { type = m_record->GetProperty(Key::kTransferType); });
-    if (type == Value::kBinary)
+    // A stored connection whose list lacks the key loads it empty, and the grid offers no choice for SFTP; neither
+    // client converts anything, so such a connection transfers as binary instead of having every transfer dropped.
+    if (type == Value::kBinary || type.empty())
         return 2;
     if (type == Value::kAscii)
         return 1;

@@ -172,6 +172,32 @@ TEST_P(CAnyServerTest, OpeningARemoteFileFetchesItIntoTheMirrorAndOpensIt)
     EXPECT_EQ(ReadFile(ToQString(mirrored)), "remote text");
 }
 
+// A stored connection without a transfer type, as the store loads one whose key is missing: its files still open and
+// its uploads still go up, instead of ending without a word.
+TEST_P(CAnyServerTest, AConnectionStoredWithoutATransferTypeOpensAndUploadsItsFiles)
+{
+    ASSERT_TRUE(Server().Write("page.txt", "remote text"));
+    CConnectionRecord record = Server().Record();
+    record.SetProperty(Key::kTransferType, L"");
+    record.SetProperty(Key::kLocalFolder, ToWString(m_local.filePath("mirror")));
+    StartComponent(record);
+    ASSERT_TRUE(Expand(ConnectionRoot()));
+    CFSTreeItem* page = Child(ConnectionRoot(), L"page.txt");
+    ASSERT_NE(page, nullptr);
+
+    page->Open();
+    const std::wstring mirrored =
+        ToWString(QDir::cleanPath(m_local.filePath("mirror") + "/" + ToQString(page->GetFullPath())));
+    QB::SDK::IDocumentManager& documents = *CHostApplication::Instance()->GetDocumentManager();
+    ASSERT_TRUE(WaitFor([&] { return documents.FindDocument(mirrored) != nullptr; }));
+
+    const QString local = m_local.filePath("sent.txt");
+    WriteFile(local, "sent");
+    ConnectionManager()->UploadFiles(ConnectionRoot(), {ToWString(local)});
+    ASSERT_TRUE(WaitForChild(ConnectionRoot(), L"sent.txt", true));
+    EXPECT_EQ(Server().Read("sent.txt"), "sent");
+}
+
 TEST_P(CAnyServerTest, NewFolderRenameAndDeleteChangeTheServer)
 {
     StartComponent(Server().Record());
