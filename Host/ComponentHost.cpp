@@ -23,9 +23,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace QB::SDK;
 
 namespace {
+
+/// How often a question about what holds the host looks again.
+constexpr int kHoldCheckMs = 100;
 
 /// Shows what holds the host and closes itself once nothing does; rejected when the person gives up waiting.
 class CWaitDialog : public QDialog {
@@ -42,9 +47,8 @@ public:
         layout->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         auto* timer = new QTimer(this);
-        constexpr int kCheckMs = 100;
         connect(timer, &QTimer::timeout, this, [this] { Check(); });
-        timer->start(kCheckMs);
+        timer->start(kHoldCheckMs);
         Check();
     }
 
@@ -168,12 +172,28 @@ bool CComponentHost::MayQuit(bool ask)
     QMessageBox box(QMessageBox::Question, "Quillbrook", {}, QMessageBox::NoButton, &m_host.MainFrame());
     box.setObjectName("StopHoldQuestion");
     box.setTextFormat(Qt::PlainText);
-    box.setText(
-        QString("Quillbrook cannot quit yet:\n%1\n\nWait until this is done, then quit?").arg(reasons.join('\n')));
+    const auto showReasons = [&box](const QStringList& holds) {
+        box.setText(
+            QString("Quillbrook cannot quit yet:\n%1\n\nWait until this is done, then quit?").arg(holds.join('\n')));
+    };
+    showReasons(reasons);
     QPushButton* wait = box.addButton(QObject::tr("Wait"), QMessageBox::AcceptRole);
     box.addButton(QObject::tr("Do not quit"), QMessageBox::RejectRole);
     box.setDefaultButton(wait);
+    // The question follows what still holds the host; once nothing does, there is nothing to wait for and the quit that
+    // the person asked for goes on.
+    QTimer check;
+    QStringList shown = reasons;
+    QObject::connect(&check, &QTimer::timeout, &box, [&] {
+        const QStringList now = m_host.StopHolds().BlockingReasons();
+        if (now.isEmpty())
+            wait->click();
+        else if (now != std::exchange(shown, now))
+            showReasons(now);
+    });
+    check.start(kHoldCheckMs);
     box.exec();
+    check.stop();
     if (box.clickedButton() != wait)
         return false;
     CWaitDialog waiting(m_host.StopHolds(), &m_host.MainFrame());

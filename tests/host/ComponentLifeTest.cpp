@@ -140,6 +140,42 @@ TEST_F(ComponentHostQuit, ThePersonMayWaitUntilTheHoldLetsGoAndThenTheComponents
     EXPECT_EQ(log, expected);
 }
 
+// The upload ends while the person is still reading the question: nothing is left to wait for, so the question goes
+// and the quit that was asked for goes on.
+TEST_F(ComponentHostQuit, AHoldThatEndsWhileItsQuestionIsShownLetsTheQuitGoOnWithoutAnAnswer)
+{
+    std::vector<std::string> log;
+    CComponentHost components(m_host);
+    components.Add(std::make_unique<CRecordingLoaded>(log));
+    components.Start();
+
+    std::thread upload;
+    auto* poll = new QTimer(&m_host);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (auto* question = QApplication::activeModalWidget();
+            question && question->objectName() == "StopHoldQuestion") {
+            poll->stop();
+            poll->deleteLater();
+            upload = std::thread([&] { m_hold.m_canStop = 1; });
+        }
+    });
+    poll->start(10);
+    // A question that outlives its hold is refused after a while, which keeps the components running.
+    QTimer::singleShot(3000, &m_host, [] {
+        QWidget* question = QApplication::activeModalWidget();
+        if (!question || question->objectName() != "StopHoldQuestion")
+            return;
+        for (QAbstractButton* button : question->findChildren<QAbstractButton*>()) {
+            if (button->text() == "Do not quit")
+                button->click();
+        }
+    });
+    m_host.MainFrame().close();
+    if (upload.joinable())
+        upload.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return components.IsStopped(); }));
+}
+
 TEST(ComponentHostWorkspace, HeldFilesWaitForTheirReleaseAndComeBackWithTheirLinkOnce)
 {
     CHostApplication& host = *CHostApplication::Instance();
