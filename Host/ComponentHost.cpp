@@ -42,6 +42,8 @@ public:
         m_text->setTextFormat(Qt::PlainText);
         auto* cancel = new QPushButton(tr("Do not quit"), this);
         cancel->setObjectName("StopHoldCancel");
+        // A Return meant for the question before, such as a second press of its "Wait", must not give up the wait.
+        cancel->setAutoDefault(false);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(m_text);
         layout->addWidget(cancel);
@@ -196,6 +198,8 @@ bool CComponentHost::MayQuit(bool ask)
     check.stop();
     if (box.clickedButton() != wait)
         return false;
+    if (m_host.StopHolds().BlockingReasons().isEmpty())
+        return true;
     CWaitDialog waiting(m_host.StopHolds(), &m_host.MainFrame());
     return waiting.exec() == QDialog::Accepted;
 }

@@ -128,6 +128,8 @@ TEST_F(ComponentHostQuit, ThePersonMayWaitUntilTheHoldLetsGoAndThenTheComponents
         if (auto* waiting = QApplication::activeModalWidget(); waiting && waiting->objectName() == "StopHoldWait") {
             poll->stop();
             poll->deleteLater();
+            // A second Return, meant for the question's "Wait", gives up nothing.
+            QTest::keyClick(waiting, Qt::Key_Return);
             upload = std::thread([&] { m_hold.m_canStop = 1; });
         }
     });
