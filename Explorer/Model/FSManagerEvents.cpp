@@ -7,6 +7,7 @@
 #include "Explorer/Model/ModelHub.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -221,6 +222,7 @@ void CFSManager::OnItemRenamed(CAbstractData* data, std::wstring newName, int re
     const std::shared_ptr<CFSTreeItem> keep = node->GetKeeper();
     const CItemHandle handle = node->GetHandle();
     const bool isFolder = data->IsFolder() != 0;
+    const bool nameChanged = data->GetName() != newName;
     if (isFolder) {
         data->SetName(newName);
         Events().OnRenameItem(node);
@@ -229,6 +231,13 @@ void CFSManager::OnItemRenamed(CAbstractData* data, std::wstring newName, int re
     if (isRoot) {
         if (CFSTreeItem* parent = node->GetParentNode())
             parent->GetFSManager()->GetFS()->RenameConnection(node);
+        // The grid may still show the connection under its old name, which its next edit would give back. It is
+        // shown again once the rename is done, outside the edit or key press that led here.
+        if (nameChanged)
+            QTimer::singleShot(0, QCoreApplication::instance(), [handle] {
+                if (auto* renamed = dynamic_cast<CFSTreeItem*>(handle.Get()))
+                    renamed->GetFSManager()->OnItemPropertyChanged(renamed->GetData());
+            });
     } else if (CFSTreeItem* parent = node->GetParentNode()) {
         const std::shared_ptr<CFSTreeItem> keepParent = parent->GetKeeper();
         GetFS()->RefreshItems(parent->GetData(), 0);

@@ -182,6 +182,21 @@ TEST_F(ConnectionEdits, TheDialogsValuesRenameTheConnectionEverywhere)
     EXPECT_EQ(Stored(Key::kUserName), L"other");
 }
 
+// F2 renames the connection in the tree while the grid shows it: the grid shows the new name, and a later edit there
+// keeps it instead of giving the connection back its old one.
+TEST_F(ConnectionEdits, AnEditAfterARenameInTheTreeKeepsTheNewName)
+{
+    ConnectionRoot()->Rename(L"renamed in the tree");
+    ASSERT_TRUE(WaitFor([&] { return ConnectionRoot(L"renamed in the tree") != nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return Shown(L"ftp:con_name") == L"renamed in the tree"; }));
+
+    EXPECT_TRUE(Type(L"ftp:user", "someone").isEmpty());
+    EXPECT_EQ(Record().GetProperty(Key::kUserName), L"someone");
+    EXPECT_EQ(ConnectionRoot()->GetName(), L"renamed in the tree");
+    EXPECT_EQ(Record().GetProperty(Key::kConnectionName), L"renamed in the tree");
+    EXPECT_EQ(Stored(Key::kConnectionName), L"renamed in the tree");
+}
+
 TEST_F(ConnectionEdits, ANameThatAnotherConnectionHasIsRefusedOnceAndNotSaved)
 {
     StopComponent();
