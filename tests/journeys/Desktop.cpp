@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 
 CChild::CChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
@@ -63,8 +65,36 @@ bool CDesktop::Start()
     // Mesa's driver, which Qt loads for OpenGL, leaks as it is unloaded at the end; the program draws no OpenGL.
     m_environment.insert("QT_XCB_GL_INTEGRATION", "none");
     m_environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(m_folder).filePath("no-bus"));
-    m_manager = std::make_unique<CChild>("openbox", QStringList{"--sm-disable"}, m_environment);
-    return true;
+    // A window that asks to be shown while the manager is still starting may be left unshown for good, so the
+    // program starts once the manager has named itself on the root window. Now and then, with many desktops starting
+    // at once, openbox ends before that without a word; it is started again.
+    QString ends;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_manager = std::make_unique<CChild>("openbox", QStringList{"--sm-disable"}, m_environment);
+        QElapsedTimer clock;
+        clock.start();
+        while ((*m_manager)->state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+            if (RunQuietly("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).value_or(QString()).contains("window id"))
+                return true;
+            QThread::msleep(20);
+        }
+        ends += QString("openbox %1 with status %2: %3\n")
+                    .arg((*m_manager)->state() == QProcess::NotRunning ? "ended" : "stood still")
+                    .arg((*m_manager)->exitCode())
+                    .arg(QString::fromLocal8Bit((*m_manager)->readAll()).trimmed());
+    }
+    ADD_FAILURE() << ends.toStdString();
+    return false;
+}
+
+std::optional<QString> CDesktop::RunQuietly(const QString& program, const QStringList& arguments) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(m_environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
 QString CDesktop::ProgramPath()
@@ -80,6 +110,11 @@ QString CDesktop::WaitForWindow(const QString& name)
 void CDesktop::PressKeys(const QString& window, const QString& keys)
 {
     RunTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys}, m_environment);
+}
+
+bool CDesktop::PressKeysIfShown(const QString& window, const QString& keys)
+{
+    return RunQuietly("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys}).has_value();
 }
 
 void CDesktop::Click(const QString& window, int x, int y)
@@ -98,12 +133,9 @@ void CDesktop::Type(const QString& window, const QString& text)
 QStringList CDesktop::Windows(const QString& name)
 {
     // Without --sync, xdotool answers at once, and with status 1 when nothing matches.
-    QProcess tool;
-    tool.setProcessEnvironment(m_environment);
-    tool.start("xdotool", {"search", "--onlyvisible", "--name", name});
-    if (!tool.waitForFinished(60000))
-        return {};
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return RunQuietly("xdotool", {"search", "--onlyvisible", "--name", name})
+        .value_or(QString())
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 QString CDesktop::ErrorsOf(QProcess& program)

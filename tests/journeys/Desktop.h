@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 /// A process of the test's own, ended by its id when the test is done with it.
 class CChild {
@@ -45,6 +46,8 @@ public:
     QString WaitForWindow(const QString& name);
     /// Activates the window and presses the keys, as xdotool names them ("ctrl+q", "alt+y").
     void PressKeys(const QString& window, const QString& keys);
+    /// As PressKeys, for a window that may close by itself meanwhile: false, and no failure, when it has.
+    bool PressKeysIfShown(const QString& window, const QString& keys);
     /// Activates the window and clicks at the point, given from its top left corner.
     void Click(const QString& window, int x, int y);
     /// Activates the window and types the text, as a person types it.
@@ -55,6 +58,9 @@ public:
     static QString ErrorsOf(QProcess& program);
 
 private:
+    /// The tool's standard output, or none when it failed; no failure either way.
+    std::optional<QString> RunQuietly(const QString& program, const QStringList& arguments) const;
+
     QString m_folder;
     QProcessEnvironment m_environment;
     std::unique_ptr<CChild> m_display;

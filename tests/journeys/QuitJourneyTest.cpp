@@ -67,16 +67,15 @@ protected:
         // "Save" is the question's default button; it has no mnemonic.
         desktop.PressKeys(question, "Return");
 
-        // The upload holds the program: "Wait", the question's default, is taken, unless the upload was quicker.
+        // The upload holds the program: "Wait", the question's default, is taken, unless the upload was quicker; the
+        // question also goes by itself once the upload has ended.
         QElapsedTimer clock;
         clock.start();
         bool waited = false;
         while (program->state() != QProcess::NotRunning && clock.elapsed() < 60000) {
             const QStringList holds = desktop.Windows("^Quillbrook$");
-            if (!waited && !holds.isEmpty() && holds.front() != question) {
-                desktop.PressKeys(holds.front(), "Return");
-                waited = true;
-            }
+            if (!waited && !holds.isEmpty() && holds.front() != question)
+                waited = desktop.PressKeysIfShown(holds.front(), "Return");
             program->waitForFinished(50);
         }
         ASSERT_EQ(program->state(), QProcess::NotRunning) << "The program did not quit";
