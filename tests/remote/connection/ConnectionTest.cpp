@@ -40,6 +40,15 @@ std::vector<std::wstring> Names(CFSTreeItem* node)
     return names;
 }
 
+/// Opens the remote file as a double click does; its copy in the mirror folder once the editor holds it, else nothing.
+QString OpenFromMirror(CFSTreeItem* page, const QString& mirror)
+{
+    page->Open();
+    const std::wstring mirrored = ToWString(QDir::cleanPath(mirror + "/" + ToQString(page->GetFullPath())));
+    QB::SDK::IDocumentManager& documents = *CHostApplication::Instance()->GetDocumentManager();
+    return WaitFor([&] { return documents.FindDocument(mirrored) != nullptr; }) ? ToQString(mirrored) : QString();
+}
+
 /// Clicks Remove in the question about a single entry.
 CDialogDriver AgreeToRemove()
 {
@@ -164,12 +173,9 @@ TEST_P(CAnyServerTest, OpeningARemoteFileFetchesItIntoTheMirrorAndOpensIt)
     CFSTreeItem* page = Child(Child(ConnectionRoot(), L"docs"), L"page.txt");
     ASSERT_NE(page, nullptr);
 
-    page->Open();
-    const std::wstring mirrored =
-        ToWString(QDir::cleanPath(m_local.filePath("mirror") + "/" + ToQString(page->GetFullPath())));
-    QB::SDK::IDocumentManager& documents = *CHostApplication::Instance()->GetDocumentManager();
-    ASSERT_TRUE(WaitFor([&] { return documents.FindDocument(mirrored) != nullptr; }));
-    EXPECT_EQ(ReadFile(ToQString(mirrored)), "remote text");
+    const QString mirrored = OpenFromMirror(page, m_local.filePath("mirror"));
+    ASSERT_FALSE(mirrored.isEmpty());
+    EXPECT_EQ(ReadFile(mirrored), "remote text");
 }
 
 // A stored connection without a transfer type, as the store loads one whose key is missing: its files still open and
@@ -185,11 +191,7 @@ TEST_P(CAnyServerTest, AConnectionStoredWithoutATransferTypeOpensAndUploadsItsFi
     CFSTreeItem* page = Child(ConnectionRoot(), L"page.txt");
     ASSERT_NE(page, nullptr);
 
-    page->Open();
-    const std::wstring mirrored =
-        ToWString(QDir::cleanPath(m_local.filePath("mirror") + "/" + ToQString(page->GetFullPath())));
-    QB::SDK::IDocumentManager& documents = *CHostApplication::Instance()->GetDocumentManager();
-    ASSERT_TRUE(WaitFor([&] { return documents.FindDocument(mirrored) != nullptr; }));
+    ASSERT_FALSE(OpenFromMirror(page, m_local.filePath("mirror")).isEmpty());
 
     const QString local = m_local.filePath("sent.txt");
     WriteFile(local, "sent");
