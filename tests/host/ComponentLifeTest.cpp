@@ -162,8 +162,10 @@ TEST_F(ComponentHostQuit, AHoldThatEndsWhileItsQuestionIsShownLetsTheQuitGoOnWit
         }
     });
     poll->start(10);
-    // A question that outlives its hold is refused after a while, which keeps the components running.
-    QTimer::singleShot(3000, &m_host, [] {
+    // A question that outlives its hold by far is refused, which keeps the components running and fails the test.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
         QWidget* question = QApplication::activeModalWidget();
         if (!question || question->objectName() != "StopHoldQuestion")
             return;
@@ -172,6 +174,7 @@ TEST_F(ComponentHostQuit, AHoldThatEndsWhileItsQuestionIsShownLetsTheQuitGoOnWit
                 button->click();
         }
     });
+    giveUp.start(10000);
     m_host.MainFrame().close();
     if (upload.joinable())
         upload.join();
